@@ -1,0 +1,94 @@
+// pelmox-cli: converts card text files to NoteFolio documents without a window.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "engine/conversion.h"
+
+namespace {
+
+constexpr int kUsageError = 64;  // EX_USAGE
+
+constexpr char kUsage[] =
+    "Usage: pelmox-cli FILE...\n"
+    "       pelmox-cli --help | --version\n"
+    "Converts each card text FILE into a NoteFolio document (.v2y) beside it.\n"
+    "Exit status: 0 when every file converted, otherwise the result code of the first\n"
+    "file that failed (1 to 8), or 64 for a usage error.\n";
+
+void print(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+class StdoutSink : public pelmox::TextSink {
+public:
+    void AppendText(std::string_view utf8) override { print(stdout, utf8); }
+};
+
+int run(const std::vector<std::filesystem::path>& args) {
+    std::vector<std::filesystem::path> files;
+    bool optionsEnded = false;
+    for (const std::filesystem::path& path : args) {
+        const std::string spelled = path.u8string();
+        const std::string_view arg = spelled;
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--help") {
+            print(stdout, kUsage);
+            return 0;
+        } else if (!optionsEnded && arg == "--version") {
+            print(stdout, "pelmox-cli " PELMOX_VERSION "\n");
+            return 0;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            print(stderr, "pelmox-cli: unknown option ");
+            print(stderr, arg);
+            print(stderr, "\n");
+            print(stderr, kUsage);
+            return kUsageError;
+        } else {
+            files.push_back(path);
+        }
+    }
+    if (files.empty()) {
+        print(stderr, kUsage);
+        return kUsageError;
+    }
+
+    StdoutSink out;
+    int status = pelmox::kConverted;
+    for (const std::filesystem::path& input : files) {
+        print(stdout, "Opening " + input.u8string() + " ... \r\n");
+        std::filesystem::path ofn;
+        const int result = pelmox::doConv(input, out, ofn);
+        print(stdout, result == pelmox::kConverted
+                          ? "Conversion process completed successfully.\r\n"
+                          : "Conversion process failed!!!\r\n");
+        std::fflush(stdout);
+        if (status == pelmox::kConverted) {
+            status = result;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+// Paths come in as the platform spells them: bytes on POSIX, UTF-16 on Windows.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    // The account carries its own CR LF line ends.
+    _setmode(_fileno(stdout), _O_BINARY);
+    return run({argv + 1, argv + argc});
+}
+#else
+int main(int argc, char** argv) {
+    return run({argv + 1, argv + argc});
+}
+#endif

@@ -1,0 +1,77 @@
+// The input side of a conversion: reading lines, the name line, and collecting the cards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "engine/text_sink.h"
+
+namespace pelmox {
+
+// Read capacities, as fgets counts them: a read takes at most capacity - 1 bytes.
+inline constexpr std::size_t kNameLineCapacity = 255;
+inline constexpr std::size_t kCardLineCapacity = 65535;
+
+// The most card text the variable's 16-bit size field can count (the size adds 12 bytes).
+inline constexpr std::size_t kMaxCardText = 65523;
+
+// Longest folder or variable name the calculator takes.
+inline constexpr std::size_t kMaxNameLength = 8;
+
+// Byte pairs (from, to) ended by a zero pair: the two Windows-1252 characters that have a
+// calculator counterpart, the right double angle quote and the registered sign.
+inline constexpr std::uint8_t cmap[8] = {0xBB, 0x16, 0xAE, 0xB2, 0x00, 0x00, 0x00, 0x00};
+
+std::uint8_t mapByte(std::uint8_t b);
+
+// Reads an input file line by line with the semantics of fgets on a binary stream: only LF
+// ends a line, every other byte (CR, Ctrl-Z, zero) is data. Read errors end the input the way
+// its end does.
+class LineReader {
+public:
+    explicit LineReader(std::streambuf& in) : in_(in) {}
+
+    // Reads at most capacity - 1 bytes into dst, stopping after the first LF, and adds a zero
+    // byte. Returns how many bytes were read; 0 means nothing was and dst is untouched.
+    std::size_t read(std::uint8_t* dst, std::size_t capacity);
+
+    // Set once a read has run into the end of the input; later reads return nothing.
+    bool eof() const { return eof_; }
+
+    // Back to the first byte, with the end-of-file indicator cleared.
+    void rewind();
+
+private:
+    std::streambuf& in_;
+    bool eof_ = false;
+};
+
+struct NameLine {
+    enum Kind { kEmptyFile, kBlank, kNamed };
+    Kind kind = kEmptyFile;
+    std::string folder;  // raw bytes
+    std::string name;    // raw bytes
+};
+
+// Reads the first line: "folder\name", or "name" alone for the folder main.
+NameLine parseNameLine(LineReader& in);
+
+struct CardText {
+    enum Outcome {
+        kCollected,
+        kNoCards,  // the input ended inside the comment preamble
+        kTooLong,  // more than kMaxCardText bytes would be kept
+    };
+    Outcome outcome = kCollected;
+    std::vector<std::uint8_t> bytes;  // cards mapped, lines ending in CR, a zero byte between cards
+    int count = 0;
+};
+
+// Reads the rest of the input after the name line, listing the comment preamble and the card
+// titles on the way.
+CardText collectCards(LineReader& in, TextSink& outBox);
+
+}  // namespace pelmox

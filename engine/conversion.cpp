@@ -1,0 +1,210 @@
+#include "engine/conversion.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "engine/account_text.h"
+#include "engine/card_text.h"
+#include "engine/output_file.h"
+#include "engine/variable_file.h"
+
+namespace pelmox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ResultTexts kResultTexts[kResultCodeCount] = {
+    {"", "", false, false},
+    {"File appears to be empty.\r\n", "     File was empty", false, false},
+    {"Failed to open %s\r\n", "     Could not open file", false, true},
+    {"No filename specified in input file!\r\nFirst line was blank.\r\n"
+     "See help file for format instructions.\r\n",
+     "     First line was blank", true, true},
+    {"Foldername and filename must both be <= 8 letters.\r\n",
+     "     Folder or filename too long (>8 characters)\r\n"
+     "     This may not be a NoteFolio input file.",
+     true, true},
+    {"Reached end of file without finding any cards.\r\n",
+     "     No cards found.\r\n     This may not be a NoteFolio input file)", true, true},
+    {"Unable to open output file: %s\r\n", "     Could not open output file.", false, false},
+    {"Card text is longer than 65523 bytes; split the cards over more than one file.\r\n",
+     "     Card text too long (>65523 bytes)", false, false},
+    {"Unable to write output file: %s\r\n", "     Could not write output file.", false, false},
+};
+
+constexpr char kRule[] = "=====================================================\r\n";
+constexpr char kColonRule[] = "::::::::::::::::::::::::::::::::::::::::\r\n";
+constexpr int kHeadLines = 10;
+constexpr std::size_t kHeadLineCapacity = 1023;
+
+std::string shown(const fs::path& path) {
+    return path.u8string();
+}
+
+// The time stamp of a run, 14 digits: year, month, day, hour, minute, second.
+std::string timeStamp(const std::tm& time) {
+    char buffer[64];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S", &time);
+    return std::string(buffer, n);
+}
+
+std::string hex(unsigned value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    do {
+        out.insert(out.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return out;
+}
+
+// The output file always lands directly in the input's directory: a name is joined to it as
+// it is, and a name that holds a separator is refused when the file is created.
+fs::path besideInput(const fs::path& directory, const std::string& utf8Name) {
+    fs::path path = directory.empty() ? fs::path() : directory / "";
+    path += fs::u8path(utf8Name);
+    return path;
+}
+
+bool holdsSeparator(std::string_view name) {
+    return name.find_first_of("/\\") != std::string_view::npos;
+}
+
+// Appends the failure's text (and the head listing where the code has one) and returns it.
+int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* input = nullptr) {
+    const ResultTexts& texts = resultTexts(code);
+    outBox.AppendText(fillIn(texts.account, {path}));
+    if (texts.listsHead && input != nullptr) {
+        showHead(*input, kHeadLines, outBox);
+    }
+    return code;
+}
+
+// Standard output hears of every name line that names something, whatever comes of it.
+void printNames(const std::string& folder, const std::string& name) {
+    const std::string line = fillIn("Folder: %s\tFilename: %s\n", {folder, name});
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+int writeOutput(const std::vector<std::uint8_t>& file, const fs::path& ofn, TextSink& outBox) {
+    OutputFile out(ofn);
+    if (!out.create()) {
+        return reject(outBox, kCreateFailed, shown(ofn));
+    }
+    const std::size_t tail = kTrailerSize + kChecksumSize;
+    if (!out.write(file.data(), file.size() - tail)) {
+        return reject(outBox, kWriteFailed, shown(ofn));
+    }
+    const unsigned checksum = fileChecksum(file);
+    outBox.AppendText(
+        fillIn("File checksum: 0x%x (%d)\r\n", {hex(checksum), std::to_string(checksum)}));
+    if (!out.write(file.data() + file.size() - tail, tail) || !out.commit()) {
+        return reject(outBox, kWriteFailed, shown(ofn));
+    }
+    return kConverted;
+}
+
+}  // namespace
+
+const ResultTexts& resultTexts(int code) {
+    static constexpr ResultTexts kUnknown = {"", "", false, false};
+    return code >= 0 && code < kResultCodeCount ? kResultTexts[code] : kUnknown;
+}
+
+std::tm readLocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
+void showHead(LineReader& fp, int num, TextSink& outBox) {
+    std::vector<std::uint8_t> line(kHeadLineCapacity + 1);
+    fp.rewind();
+    outBox.AppendText(fillIn("First %d lines of file:\r\n", {std::to_string(num)}));
+    outBox.AppendText(kColonRule);
+    for (int shownLines = 0; shownLines < num; ++shownLines) {
+        const std::size_t n = fp.read(line.data(), kHeadLineCapacity);
+        if (n == 0) {
+            break;
+        }
+        std::string_view text = upToZero({reinterpret_cast<const char*>(line.data()), n});
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
+            text.remove_suffix(1);
+        }
+        outBox.AppendText(cp1252ToUtf8(text) + "\r\n");
+    }
+    outBox.AppendText(kColonRule);
+}
+
+int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock) {
+    // Opened for reading only; a directory is refused here on every host.
+    std::ifstream input;
+    std::error_code ec;
+    if (!fs::is_directory(inFile, ec)) {
+        input.open(inFile, std::ios::binary);
+    }
+    if (!input.is_open()) {
+        return reject(outBox, kOpenFailed, shown(inFile));
+    }
+    LineReader reader(*input.rdbuf());
+
+    const NameLine nameLine = parseNameLine(reader);
+    if (nameLine.kind == NameLine::kEmptyFile) {
+        return reject(outBox, kEmptyFile);
+    }
+    if (nameLine.kind == NameLine::kBlank) {
+        return reject(outBox, kBlankNameLine, {}, &reader);
+    }
+    const std::string folder = cp1252ToUtf8(nameLine.folder);
+    const std::string name = cp1252ToUtf8(nameLine.name);
+    printNames(folder, name);
+    if (nameLine.folder.size() > kMaxNameLength || nameLine.name.size() > kMaxNameLength) {
+        return reject(outBox, kNameTooLong, {}, &reader);
+    }
+
+    const fs::path directory = inFile.parent_path();
+    ofn = besideInput(directory, folder + "." + name + ".v2y");
+    outBox.AppendText(fillIn("Converting %s => %s\r\n", {shown(inFile), shown(ofn)}) + kRule);
+
+    Header header = prepareHeader();
+    const std::tm now = clock();
+    const std::string label = "pelmox:" + timeStamp(now);
+    outBox.AppendText(fillIn("Inserting label: %s\r\n", {label}));
+    setComment(header, label);
+
+    const CardText cards = collectCards(reader, outBox);
+    if (cards.outcome == CardText::kNoCards) {
+        return reject(outBox, kNoCards, {}, &reader);
+    }
+    if (cards.outcome == CardText::kTooLong) {
+        return reject(outBox, kTextTooLong);
+    }
+    input.close();
+    outBox.AppendText(kRule +
+                      fillIn("Got of %d bytes of text data in %d cards.\r\n",
+                             {std::to_string(cards.bytes.size()), std::to_string(cards.count)}));
+    completeHeader(header, cards.bytes.size(), cards.count, nameLine.name);
+
+    if (fs::exists(ofn, ec)) {
+        outBox.AppendText(fillIn("Output file %s already exists!\r\n", {shown(ofn)}));
+        ofn = besideInput(directory, folder + "." + name + "." + timeStamp(now) + ".v2y");
+        outBox.AppendText(fillIn("Saving output in %s ... \r\n", {shown(ofn)}));
+    }
+    if (holdsSeparator(nameLine.folder) || holdsSeparator(nameLine.name)) {
+        return reject(outBox, kCreateFailed, shown(ofn));
+    }
+    return writeOutput(buildVariableFile(header, cards.bytes), ofn, outBox);
+}
+
+}  // namespace pelmox

@@ -1,0 +1,56 @@
+// The conversion engine: turns a card text file into a NoteFolio variable file (.v2y).
+//
+// A conversion talks to its caller through three things only: the input path, an append-only
+// text sink for its account (the window's output box, standard output, a string in the tests)
+// and the output path `ofn`, which it fills in.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+#include "engine/text_sink.h"
+
+namespace pelmox {
+
+enum ResultCode : int {
+    kConverted = 0,
+    kEmptyFile = 1,      // the input has no first line
+    kOpenFailed = 2,     // the input cannot be opened (or is a directory)
+    kBlankNameLine = 3,  // the first line names nothing
+    kNameTooLong = 4,    // folder or variable name longer than 8 bytes
+    kNoCards = 5,        // the input ended inside the comment preamble
+    kCreateFailed = 6,   // the output file cannot be created where it belongs
+    kTextTooLong = 7,    // more card text than the variable's size field can count
+    kWriteFailed = 8,    // writing, closing or renaming the output file failed
+};
+inline constexpr int kResultCodeCount = 9;
+
+// Every text that belongs to a result code.
+struct ResultTexts {
+    const char* account;  // appended by doConv; "%s" stands for a path. Empty for success.
+    const char* reason;   // the batch run's failure reason. Empty for success.
+    bool listsHead;       // doConv follows its text with the first lines of the input
+    bool pointsToHead;    // the batch run's message asks the user to read the output box
+};
+
+// The texts of a result code; an unknown code gets empty texts.
+const ResultTexts& resultTexts(int code);
+
+// Reads the local time once for a conversion; tests put a fixed time in its place.
+using LocalClock = std::function<std::tm()>;
+std::tm readLocalTime();
+
+// Converts the file at inFile, appending the account to outBox, and returns a ResultCode.
+// From the moment the output path is known, ofn holds it (after a name clash, the
+// time-stamped one); a run that fails before then leaves ofn as it was. Also prints
+// "Folder: ...\tFilename: ...\n" to standard output once the name line is read.
+int doConv(const std::filesystem::path& inFile, TextSink& outBox, std::filesystem::path& ofn,
+           const LocalClock& clock = readLocalTime);
+
+class LineReader;
+
+// Appends the first num lines of the open input, read from its start, between two rules.
+void showHead(LineReader& fp, int num, TextSink& outBox);
+
+}  // namespace pelmox

@@ -1,0 +1,66 @@
+// The output side of a conversion: a TI-92 Plus variable file (.v2y) that holds one NoteFolio
+// document. The whole file is built as bytes here; writing it out is the caller's last step.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pelmox {
+
+// Offsets of the header block. Numbers are little-endian unless the field says otherwise.
+inline constexpr std::size_t kSignatureOffset = 0x00;      // 8 bytes, "**TI92P*"
+inline constexpr std::size_t kDefaultFolderOffset = 0x0A;  // 8 bytes, always "main"
+inline constexpr std::size_t kCommentOffset = 0x12;        // 40 bytes, zero-padded
+inline constexpr std::size_t kVariableNameOffset = 0x40;   // 8 bytes, zero-padded
+inline constexpr std::size_t kVariableTypeOffset = 0x48;   // 1 byte
+inline constexpr std::size_t kFileLengthOffset = 0x4C;     // 4 bytes
+inline constexpr std::size_t kVariableSizeOffset = 0x54;   // 4 bytes, big-endian
+inline constexpr std::size_t kCardCountOffset = 0x5B;      // 1 byte
+
+inline constexpr std::size_t kTemplateSize = 0x5B;  // fixed bytes 0x00 to 0x5A
+inline constexpr std::size_t kHeaderSize = 0x5C;    // the card text starts here
+inline constexpr std::size_t kCommentCopyLimit = 25;
+inline constexpr std::size_t kCommentFieldSize = 40;
+inline constexpr std::size_t kVariableNameSize = 8;
+inline constexpr std::size_t kTrailerSize = 8;
+inline constexpr std::size_t kChecksumSize = 2;
+inline constexpr std::size_t kFileOverhead = kHeaderSize + kTrailerSize + kChecksumSize;
+// The variable's contents: three zero bytes and the card count before the text, the trailer after.
+inline constexpr std::size_t kContentsOverhead = 4 + kTrailerSize;
+
+static_assert(kFileOverhead == 102);
+static_assert(kContentsOverhead == 12);
+static_assert(kCommentOffset + kCommentFieldSize == 0x3A);
+static_assert(kVariableSizeOffset + 4 + 3 == kCardCountOffset);
+
+// The trailer: the zero that ends the last card, then NoteFolio's type tag (zero, "FLIO", zero,
+// 0xF8).
+inline constexpr std::array<std::uint8_t, kTrailerSize> kTrailer = {0x00, 0x00, 0x46, 0x4C,
+                                                                    0x49, 0x4F, 0x00, 0xF8};
+
+using Header = std::array<std::uint8_t, kHeaderSize>;
+
+// A header with the template copied in and every per-file field still zero.
+Header prepareHeader();
+
+// Puts the file-comment label (at most its first 25 bytes) into the comment field.
+void setComment(Header& header, std::string_view label);
+
+// Fills the file length, the variable size, the variable name and the card-count byte.
+void completeHeader(Header& header, std::size_t textLength, int cardCount, std::string_view name);
+
+// The four bytes of a 32-bit value, most significant first.
+std::array<std::uint8_t, 4> convLBE(std::uint32_t value);
+
+// The finished file: header, card text, trailer and checksum.
+std::vector<std::uint8_t> buildVariableFile(const Header& header,
+                                            const std::vector<std::uint8_t>& cardText);
+
+// The checksum of a finished file: the 16-bit sum of every byte from the variable size
+// through the end of the trailer.
+std::uint16_t fileChecksum(const std::vector<std::uint8_t>& file);
+
+}  // namespace pelmox

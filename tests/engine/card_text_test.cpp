@@ -1,0 +1,192 @@
+#include "engine/card_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace pelmox {
+namespace {
+
+using test::SameBytes;
+using test::StringSink;
+using namespace std::string_literals;
+
+// The input as a stream of bytes, read with the reader the converter uses.
+class Input {
+public:
+    explicit Input(const std::string& bytes) : buffer_(bytes), reader_(*buffer_.rdbuf()) {}
+    LineReader& reader() { return reader_; }
+
+private:
+    std::stringstream buffer_;
+    LineReader reader_;
+};
+
+TEST(LineReaderTest, ReadsLikeFgetsOnABinaryStream) {
+    Input input(
+        "ab\r\ncdef\rg\x1A\n"
+        "xyz");
+    LineReader& reader = input.reader();
+    std::uint8_t buffer[8];
+
+    ASSERT_EQ(reader.read(buffer, 8), 4u);  // keeps its LF, CR untouched
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "ab\r\n\0"s);
+    ASSERT_EQ(reader.read(buffer, 4), 3u);  // cut by the capacity, no end of file
+    EXPECT_FALSE(reader.eof());
+    ASSERT_EQ(reader.read(buffer, 8), 5u);  // lone CR and Ctrl-Z are data
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "f\rg\x1A\n");
+    EXPECT_FALSE(reader.eof());
+    ASSERT_EQ(reader.read(buffer, 8), 3u);  // runs into the end of the file
+    EXPECT_TRUE(reader.eof());
+
+    buffer[0] = 'Q';
+    EXPECT_EQ(reader.read(buffer, 8), 0u);  // nothing read, buffer untouched
+    EXPECT_EQ(buffer[0], 'Q');
+
+    reader.rewind();
+    EXPECT_FALSE(reader.eof());
+    EXPECT_EQ(reader.read(buffer, 8), 4u);
+}
+
+struct NameCase {
+    const char* label;
+    std::string input;
+    NameLine::Kind kind;
+    std::string folder;
+    std::string name;
+    friend std::ostream& operator<<(std::ostream& os, const NameCase& c) { return os << c.label; }
+};
+
+class NameLineTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameLineTest, Parses) {
+    const NameCase& c = GetParam();
+    Input input(c.input);
+    const NameLine parsed = parseNameLine(input.reader());
+    EXPECT_EQ(parsed.kind, c.kind);
+    EXPECT_EQ(parsed.folder, c.folder);
+    EXPECT_EQ(parsed.name, c.name);
+}
+
+const std::string k300 = std::string(300, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameLineTest,
+    ::testing::Values(
+        NameCase{"FolderAndName", "notes\\lists\r\n=\r\n", NameLine::kNamed, "notes", "lists"},
+        NameCase{"NameAloneMeansMain", "lists   \r\n", NameLine::kNamed, "main", "lists"},
+        NameCase{"LeadingBackslash", "\\lists\n", NameLine::kNamed, "", "lists"},
+        NameCase{"LaterBackslashesStayInName", "a\\b\\c\n", NameLine::kNamed, "a", "b\\c"},
+        NameCase{"TabsAndLeadingBlanksStay", "  x\t\n", NameLine::kNamed, "main", "  x\t"},
+        NameCase{"EndsAtZeroByte", "ab\0cd\\ef\n"s, NameLine::kNamed, "main", "ab"},
+        NameCase{"NoLineEnd", "f\\n", NameLine::kNamed, "f", "n"},
+        NameCase{"CrOnlyFileIsOneLine", "a\\b\rc\rd\r", NameLine::kNamed, "a", "b\rc\rd"},
+        NameCase{"TakesAtMost254Bytes", k300 + "\n", NameLine::kNamed, "main",
+                 std::string(254, 'n')},
+        NameCase{"BlanksAreBlank", "   \r\n", NameLine::kBlank, "", ""},
+        NameCase{"ZeroFirstByteIsBlank", "\0notes\n"s, NameLine::kBlank, "", ""},
+        NameCase{"EmptyFile", "", NameLine::kEmptyFile, "", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CardMapTest, MapsTheTwoCharactersAndNothingElse) {
+    for (int b = 0; b < 256; ++b) {
+        const auto expected = b == 0xBB ? 0x16 : b == 0xAE ? 0xB2 : b;
+        EXPECT_EQ(mapByte(static_cast<std::uint8_t>(b)), expected) << "byte " << b;
+    }
+}
+
+struct CollectCase {
+    const char* label;
+    std::string input;  // what follows the name line
+    CardText::Outcome outcome;
+    int count;
+    std::string text;
+    std::optional<std::string> account;  // checked whole where given
+    friend std::ostream& operator<<(std::ostream& os, const CollectCase& c) {
+        return os << c.label;
+    }
+};
+
+class CollectCardsTest : public ::testing::TestWithParam<CollectCase> {};
+
+TEST_P(CollectCardsTest, Collects) {
+    const CollectCase& c = GetParam();
+    Input input(c.input);
+    StringSink account;
+    const CardText cards = collectCards(input.reader(), account);
+    EXPECT_EQ(cards.outcome, c.outcome);
+    if (c.outcome == CardText::kCollected) {
+        EXPECT_EQ(cards.count, c.count);
+        EXPECT_TRUE(SameBytes(c.text, test::bytesOf(cards.bytes)));
+    }
+    if (c.account) {
+        EXPECT_EQ(account.text, *c.account);
+    }
+}
+
+const std::string kTitles =
+    "=====================================================\r\nCard title lines:\r\n";
+
+// A card line that a zero byte cuts short, then enough bytes to fill the read, so that the
+// read's continuation starts with "=" and counts as a separator line.
+const std::string kCutLine = "ab\0"s + std::string(kCardLineCapacity - 1 - 3, 'z') + "=\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CollectCardsTest,
+    ::testing::Values(
+        CollectCase{"TwoCardsCrLf", "=\r\nMilk\r\nEggs\r\n=\r\nCall\r\n", CardText::kCollected, 2,
+                    "Milk\rEggs\r\0Call\r"s, kTitles + "  1: Milk\r\n  2: Call\r\n"},
+        CollectCase{"TwoCardsLf", "=\nMilk\nEggs\n=\nCall\n", CardText::kCollected, 2,
+                    "Milk\rEggs\r\0Call\r"s, kTitles + "  1: Milk\n  2: Call\n"},
+        CollectCase{"OnlyTheNameLine", "", CardText::kCollected, 0, "", ""},
+        CollectCase{"CommentsListedOnceNeverKept", "one\r\ntwo\n=\nA\n", CardText::kCollected, 1,
+                    "A\r", "File Comments:\n    one\r\n    two\n" + kTitles + "  1: A\n"},
+        CollectCase{"PreambleToTheEnd", "one\ntwo\n", CardText::kNoCards, 0, "",
+                    "File Comments:\n    one\n    two\n"},
+        CollectCase{"PreambleLastLineWithoutEndNotListed", "one\ntwo", CardText::kNoCards, 0, "",
+                    "File Comments:\n    one\n"},
+        CollectCase{"PreambleThenUnendedSeparator", "one\n=", CardText::kNoCards, 0, "",
+                    std::nullopt},
+        CollectCase{"PreambleThenEndedSeparator", "one\n=\n", CardText::kCollected, 1, "",
+                    std::nullopt},
+        CollectCase{"LoneSeparator", "=", CardText::kCollected, 1, "", kTitles},
+        CollectCase{"SeparatorRestIgnored", "=== Card ===\nA\n", CardText::kCollected, 1, "A\r",
+                    std::nullopt},
+        CollectCase{"EmptyFirstCard", "=\n=\nA\n", CardText::kCollected, 2, "\0A\r"s,
+                    kTitles + "  2: A\n"},
+        CollectCase{"EmptyLastCard", "=\nA\n=\n", CardText::kCollected, 2, "A\r\0"s, std::nullopt},
+        CollectCase{"MappedInTextAndTitle", "=\n\xBB x \xAE\n", CardText::kCollected, 1,
+                    "\x16 x \xB2\r", kTitles + "  1: \x16 x \xC2\xB2\n"},
+        CollectCase{"ZeroByteCutsTheLine", "=\nab\0cd\r\nef\r\n"s, CardText::kCollected, 1,
+                    "abef\r", kTitles + "  1: ab"},
+        CollectCase{"ZeroFirstByteIsAnEmptyTitle", "=\n\0x\nnext\n"s, CardText::kCollected, 1,
+                    "next\r", kTitles + "  1: "},
+        CollectCase{"CtrlZIsData",
+                    "=\n\x1A"
+                    "a\nb\n",
+                    CardText::kCollected, 1,
+                    "\x1A"
+                    "a\rb\r",
+                    std::nullopt},
+        CollectCase{"EmptyLinesBecomeOneCr", "=\n\r\n\n", CardText::kCollected, 1, "\r\r",
+                    std::nullopt},
+        CollectCase{"LoneCrStays", "=\na\rb\n\r\r\n", CardText::kCollected, 1, "a\rb\r\r\r",
+                    std::nullopt},
+        CollectCase{"LastLineWithoutEnd", "=\nA\nlast", CardText::kCollected, 1, "A\rlast",
+                    std::nullopt},
+        CollectCase{"ContinuationCanBeASeparator", "=\n" + kCutLine + "X\n", CardText::kCollected,
+                    2, "ab\0X\r"s, std::nullopt},
+        CollectCase{"FullLimitConverts", "=\n" + std::string(kMaxCardText - 1, 'a') + "\n",
+                    CardText::kCollected, 1, std::string(kMaxCardText - 1, 'a') + "\r",
+                    std::nullopt},
+        CollectCase{"SeparatorZeroPassesTheLimit",
+                    "=\n" + std::string(kMaxCardText - 1, 'a') + "\n=\n", CardText::kTooLong, 0, "",
+                    std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace pelmox

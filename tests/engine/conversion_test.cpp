@@ -1,0 +1,294 @@
+#include "engine/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/card_text.h"
+#include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <csignal>
+#endif
+
+namespace pelmox {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::SameBytes;
+using test::writeBytes;
+using namespace std::string_literals;
+
+const std::string kRule = "=====================================================\r\n";
+const std::string kColons = "::::::::::::::::::::::::::::::::::::::::\r\n";
+const std::string kShoppingAccount =
+    "Inserting label: pelmox:20261213140509\r\n"
+    "File Comments:\n"
+    "    Shopping for the weekend\r\n" +
+    kRule + "Card title lines:\r\n  1: Milk\r\n  2: Call\r\n" + kRule +
+    "Got of 16 bytes of text data in 2 cards.\r\n";
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), std::string::npos, tail) == 0;
+}
+
+class ConversionTest : public ::testing::Test {
+protected:
+    // Converts an input file of the given bytes at a fixed time; checks that the input is
+    // left as it was.
+    int convert(const std::string& bytes, const std::string& fileName = "in.txt") {
+        input = dir / fileName;
+        writeBytes(input, bytes);
+        const int result = doConv(input, account, ofn, test::fixedTime);
+        EXPECT_TRUE(SameBytes(bytes, readBytes(input))) << "the input was changed";
+        return result;
+    }
+
+    std::string shown(const fs::path& p) const { return p.u8string(); }
+    std::string converting(const std::string& outName) const {
+        return "Converting " + shown(input) + " => " + shown(dir / outName) + "\r\n" + kRule;
+    }
+
+    test::ScratchDir dir;
+    test::StringSink account;
+    fs::path input;
+    fs::path ofn = "untouched";
+    static constexpr std::string::size_type npos = std::string::npos;
+};
+
+TEST_F(ConversionTest, ConvertsTheShoppingListByteForByte) {
+    const std::string source = readBytes(PELMOX_TEST_DATA "/shopping.txt");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(convert(source), kConverted);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Folder: notes\tFilename: lists\n");
+
+    EXPECT_EQ(ofn, dir / "notes.lists.v2y");
+    EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
+    EXPECT_EQ(account.text,
+              converting("notes.lists.v2y") + kShoppingAccount + "File checksum: 0x6f6 (1782)\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.v2y"}));
+}
+
+TEST_F(ConversionTest, NameLineAloneGivesAnEmptyDocument) {
+    ASSERT_EQ(convert("lists"), kConverted);
+    EXPECT_EQ(ofn, dir / "main.lists.v2y");
+    const std::string file = readBytes(ofn);
+    ASSERT_EQ(file.size(), 102u);
+    EXPECT_EQ(file.substr(100), "\x2E\x02");
+    EXPECT_EQ(account.text.find("Card title lines"), npos);
+}
+
+struct FailureCase {
+    const char* label;
+    std::string input;
+    int code;
+    std::string accountTail;  // the account ends with this
+    friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) {
+        return os << c.label;
+    }
+};
+
+class ConversionFailureTest : public ConversionTest,
+                              public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ConversionFailureTest, ReportsAndWritesNothing) {
+    const FailureCase& c = GetParam();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(convert(c.input), c.code);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(endsWith(account.text, c.accountTail)) << account.text;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"});
+    if (c.code != kNoCards && c.code != kTextTooLong) {
+        EXPECT_EQ(ofn, "untouched");  // failed before the output path was known
+    }
+}
+
+std::string head(const std::string& lines) {
+    return "First 10 lines of file:\r\n" + kColons + lines + kColons;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConversionFailureTest,
+    ::testing::Values(
+        FailureCase{"EmptyFile", "", kEmptyFile, "File appears to be empty.\r\n"},
+        FailureCase{"BlankNameLine", "  \r\n=\r\ncard\n", kBlankNameLine,
+                    "No filename specified in input file!\r\nFirst line was blank.\r\n"
+                    "See help file for format instructions.\r\n" +
+                        head("  \r\n=\r\ncard\r\n")},
+        FailureCase{"FolderTooLong", "abcdefghi\\x\n=\n", kNameTooLong,
+                    "Foldername and filename must both be <= 8 letters.\r\n" +
+                        head("abcdefghi\\x\r\n=\r\n")},
+        FailureCase{
+            "NameTooLong", "abcdefghi\n", kNameTooLong,
+            "Foldername and filename must both be <= 8 letters.\r\n" + head("abcdefghi\r\n")},
+        FailureCase{"NoCards", "x\\y\nonly a comment\n", kNoCards,
+                    "File Comments:\n    only a comment\n"
+                    "Reached end of file without finding any cards.\r\n" +
+                        head("x\\y\r\nonly a comment\r\n")},
+        FailureCase{"TextTooLong", "x\\y\n=\n" + std::string(kMaxCardText, 'a') + "\n",
+                    kTextTooLong,
+                    "Card text is longer than 65523 bytes; split the cards over more than one "
+                    "file.\r\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ConversionTest, InputThatCannotBeOpenedIsResult2) {
+    for (const fs::path& path : {dir / "missing.txt", dir.path()}) {
+        account.text.clear();
+        EXPECT_EQ(doConv(path, account, ofn, test::fixedTime), kOpenFailed);
+        EXPECT_EQ(account.text, "Failed to open " + shown(path) + "\r\n");
+    }
+    EXPECT_TRUE(dir.names().empty());
+}
+
+TEST_F(ConversionTest, EightByteNamesAreAccepted) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(convert("abcdefgh\\ABCDEFGH\n=\nx\n"), kConverted);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Folder: abcdefgh\tFilename: ABCDEFGH\n");
+    EXPECT_EQ(ofn, dir / "abcdefgh.ABCDEFGH.v2y");
+}
+
+TEST_F(ConversionTest, NamesAreWindows1252InFileNameAndRawInTheHeader) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(convert("caf\xE9\\\xE9t\xE9\n=\nx\n"), kConverted);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ofn, dir / "caf\u00E9.\u00E9t\u00E9.v2y");
+    EXPECT_EQ(readBytes(ofn).substr(0x40, 8), "\xE9t\xE9\0\0\0\0\0"s);
+    EXPECT_NE(account.text.find("=> " + shown(ofn)), npos);
+}
+
+TEST_F(ConversionTest, AccountShowsInputBytesAsUtf8AndWhole) {
+    const std::string longComment(5000, 'c');
+    const std::string input = "x\\y\n" + longComment + "\n\x80 \x81 caf\xE9\n=\n%d%s%n \xAE\n";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(convert(input), kConverted);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(account.text.find("    " + longComment + "\n    \u20AC \u0081 caf\u00E9\n"), npos);
+    EXPECT_NE(account.text.find("  1: %d%s%n \u00B2\n"), npos);
+}
+
+struct ClashCase {
+    const char* label;
+    bool takenByDirectory;
+    friend std::ostream& operator<<(std::ostream& os, const ClashCase& c) { return os << c.label; }
+};
+
+class NameClashTest : public ConversionTest, public ::testing::WithParamInterface<ClashCase> {};
+
+TEST_P(NameClashTest, TakesTheTimeStampedName) {
+    const fs::path taken = dir / "notes.lists.v2y";
+    if (GetParam().takenByDirectory) {
+        fs::create_directory(taken);
+    } else {
+        writeBytes(taken, "older file");
+    }
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kConverted);
+    testing::internal::GetCapturedStdout();
+
+    const fs::path stamped = dir / "notes.lists.20261213140509.v2y";
+    EXPECT_EQ(ofn, stamped);
+    EXPECT_EQ(account.text, converting("notes.lists.v2y") + kShoppingAccount + "Output file " +
+                                shown(taken) + " already exists!\r\n" + "Saving output in " +
+                                shown(stamped) + " ... \r\n" + "File checksum: 0x6f6 (1782)\r\n");
+    EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(stamped)));
+    if (!GetParam().takenByDirectory) {
+        EXPECT_EQ(readBytes(taken), "older file");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NameClashTest,
+                         ::testing::Values(ClashCase{"File", false}, ClashCase{"Directory", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ConversionTest, TakenTimeStampedNameIsReplacedWhole) {
+    writeBytes(dir / "notes.lists.v2y", "older");
+    writeBytes(dir / "notes.lists.20261213140509.v2y", std::string(1000, 'o'));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kConverted);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
+}
+
+TEST_F(ConversionTest, OutputNeverLeavesTheInputDirectory) {
+    fs::create_directory(dir / "a.b");
+    for (const std::string nameLine : {"a\\b\\c", "..\\..\\up", "/tmp\\x", "a/b\\c"}) {
+        account.text.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(convert(nameLine + "\n=\ncard\n"), kCreateFailed) << nameLine;
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(endsWith(account.text, "Unable to open output file: " + shown(ofn) + "\r\n"))
+            << account.text;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.b", "in.txt"}));
+    EXPECT_TRUE(fs::is_empty(dir / "a.b"));
+}
+
+TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    writeBytes(dir / "bare.txt", "x\\y\n=\ncard\n");
+    testing::internal::CaptureStdout();
+    const int result = doConv("bare.txt", account, ofn, test::fixedTime);
+    testing::internal::GetCapturedStdout();
+    fs::current_path(previous);
+    EXPECT_EQ(result, kConverted);
+    EXPECT_EQ(ofn, "x.y.v2y");
+    EXPECT_TRUE(fs::exists(dir / "x.y.v2y"));
+}
+
+#ifndef _WIN32
+// Converts in a child process whose files may not grow past 100 bytes; exits with the result,
+// or 100 more when the account does not name the failed file.
+[[noreturn]] void convertUnderSizeLimit(const fs::path& input, const fs::path& expectedOutput) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    test::StringSink account;
+    fs::path ofn;
+    const int result = doConv(input, account, ofn, test::fixedTime);
+    const bool reported = endsWith(
+        account.text, "Unable to write output file: " + expectedOutput.u8string() + "\r\n");
+    std::exit(reported ? result : 100 + result);
+}
+
+// A file-size limit makes the write fail part way; nothing may be left behind, and a file
+// that the time-stamped name would have replaced keeps its bytes.
+TEST_F(ConversionTest, WriteFailureIsResult8AndLosesNothing) {
+    writeBytes(dir / "notes.lists.v2y", "taken");
+    const fs::path stamped = dir / "notes.lists.20261213140509.v2y";
+    writeBytes(stamped, "older");
+    input = dir / "in.txt";
+    writeBytes(input, readBytes(PELMOX_TEST_DATA "/shopping.txt"));
+    EXPECT_EXIT(convertUnderSizeLimit(input, stamped), ::testing::ExitedWithCode(kWriteFailed), "");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
+                                                     "notes.lists.v2y"}));
+    EXPECT_EQ(readBytes(stamped), "older");
+}
+#endif
+
+TEST(ShowHeadTest, ListsLinesWithoutTheirEndsAndLongLinesInPieces) {
+    const std::string piece(1022, 'p');
+    std::stringstream file("one\r\ntwo\r\r\n" + piece + piece + "x\n" +
+                           "4\n5\n6\n7\n8\n9\n10\n11\n");
+    LineReader reader(*file.rdbuf());
+    std::uint8_t skip[300];
+    while (reader.read(skip, sizeof skip) != 0) {  // run into the end, as a failed read does
+    }
+    test::StringSink account;
+    showHead(reader, 10, account);
+    EXPECT_EQ(account.text, head("one\r\ntwo\r\n" + piece + "\r\n" + piece + "\r\nx\r\n" +
+                                 "4\r\n5\r\n6\r\n7\r\n8\r\n"));
+
+    account.text.clear();
+    std::stringstream shortFile("a\nb\0c\n"s);
+    LineReader shortReader(*shortFile.rdbuf());
+    showHead(shortReader, 10, account);
+    EXPECT_EQ(account.text, head("a\r\nb\r\n"));
+}
+
+}  // namespace
+}  // namespace pelmox

@@ -1,0 +1,101 @@
+#include "engine/variable_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace pelmox {
+namespace {
+
+using test::SameBytes;
+using namespace std::string_literals;
+
+std::vector<std::uint8_t> bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+std::string build(const std::string& label, const std::string& name, int count,
+                  const std::string& text) {
+    Header header = prepareHeader();
+    setComment(header, label);
+    completeHeader(header, text.size(), count, name);
+    return test::bytesOf(buildVariableFile(header, bytes(text)));
+}
+
+// The header block as the file format lays it out, field by field.
+std::string expectedHeader(const std::string& label, const std::string& name8,
+                           const std::string& length4, const std::string& size4, char count) {
+    std::string comment = label + std::string(40 - label.size(), '\0');
+    return "**TI92P*"s + "\x01\x00"s + "main\0\0\0\0"s + comment + "\x01\x00"s +
+           "\x52\x00\x00\x00"s + name8 + "\x1C"s + "\x00"s + "\x00\x00"s + length4 + "\xA5\x5A"s +
+           "\x00\x00"s + size4 + "\x00\x00\x00"s + std::string(1, count);
+}
+
+const std::string kLabel = "pelmox:20261213140509";
+const std::string kTrailer =
+    "\x00\x00"
+    "FLIO"
+    "\x00\xF8"s;
+
+TEST(VariableFileTest, TwoCardExampleIsByteExact) {
+    const std::string text = "Milk\rEggs\r\0Call\r"s;
+    const std::string expected =
+        expectedHeader(kLabel, "lists\0\0\0"s, "\x76\x00\x00\x00"s, "\x00\x00\x00\x1C"s, 2) + text +
+        kTrailer + "\xF6\x06";
+    ASSERT_EQ(expected.size(), 118u);
+    EXPECT_TRUE(SameBytes(expected, build(kLabel, "lists", 2, text)));
+}
+
+TEST(VariableFileTest, EmptyDocumentIsByteExact) {
+    const std::string expected =
+        expectedHeader(kLabel, "x\0\0\0\0\0\0\0"s, "\x66\x00\x00\x00"s, "\x00\x00\x00\x0C"s, 0) +
+        kTrailer + "\x2E\x02";  // 12 + 546 = 558
+    ASSERT_EQ(expected.size(), 102u);
+    EXPECT_TRUE(SameBytes(expected, build(kLabel, "x", 0, "")));
+}
+
+TEST(VariableFileTest, NameFieldTakesEightBytesWithoutTerminator) {
+    EXPECT_EQ(build(kLabel, "abcdefgh", 0, "").substr(kVariableNameOffset, 9), "abcdefgh\x1C");
+    EXPECT_EQ(build(kLabel, "", 0, "").substr(kVariableNameOffset, 8), std::string(8, '\0'));
+}
+
+TEST(VariableFileTest, CommentCopiesAtMost25Bytes) {
+    const std::string file = build(std::string(30, 'c'), "x", 0, "");
+    EXPECT_EQ(file.substr(kCommentOffset, kCommentFieldSize),
+              std::string(25, 'c') + std::string(15, '\0'));
+}
+
+TEST(VariableFileTest, CardCountKeepsLowByteAndChecksumAddsWhatIsStored) {
+    const std::string text(300, '\0');  // 301 cards, all empty
+    const std::string file = build(kLabel, "x", 301, text);
+    EXPECT_EQ(static_cast<unsigned char>(file[kCardCountOffset]), 301 % 256);
+    // size bytes 0x01 0x38 (312), count byte 45, trailer 546
+    const unsigned checksum = 0x01 + 0x38 + 45 + 546;
+    const std::string stored = file.substr(file.size() - 2);
+    EXPECT_EQ(static_cast<unsigned char>(stored[0]) | static_cast<unsigned char>(stored[1]) << 8,
+              checksum);
+}
+
+TEST(VariableFileTest, ChecksumWrapsAt16Bits) {
+    const std::string text(65523, '\xFF');
+    const std::vector<std::uint8_t> file = [&] {
+        Header header = prepareHeader();
+        completeHeader(header, text.size(), 1, "x");
+        return buildVariableFile(header, bytes(text));
+    }();
+    unsigned long sum = 0;
+    for (std::size_t i = kVariableSizeOffset; i + 2 < file.size(); ++i) {
+        sum += file[i];
+    }
+    EXPECT_EQ(fileChecksum(file), sum % 65536);
+    EXPECT_EQ(file[file.size() - 2] | (file[file.size() - 1] << 8), sum % 65536);
+}
+
+TEST(VariableFileTest, ConvLBEStoresMostSignificantFirst) {
+    EXPECT_EQ(convLBE(0x0102A0FF), (std::array<std::uint8_t, 4>{0x01, 0x02, 0xA0, 0xFF}));
+}
+
+}  // namespace
+}  // namespace pelmox
