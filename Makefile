@@ -4,7 +4,7 @@ JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
 # Debian packages the build and the tests need.
-PACKAGES := g++ make cmake pkg-config googletest libgtest-dev
+PACKAGES := g++ make cmake pkg-config googletest libgtest-dev qt6-base-dev
 
 .PHONY: all deps build test run clean
 
@@ -20,9 +20,9 @@ build: deps
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
-# Converts an example with the command-line converter.
+# Starts the window; `make run FILE=notes.txt` converts that file at once.
 run: build
-	$(BUILD_DIR)/bin/pelmox-cli examples/shopping.txt
+	$(BUILD_DIR)/bin/pelmox $(if $(FILE),"$(FILE)")
 
 clean:
 	rm -rf $(BUILD_DIR)

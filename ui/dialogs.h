@@ -1,0 +1,49 @@
+// The program's two kinds of dialog, each wrapped once so that tests can answer them in
+// advance instead of a person, and read what was asked.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace pelmox {
+
+// A modal message box with a text, a caption, one OK button and no icon.
+class MessageBox {
+public:
+    enum Button { NoButton, Ok };
+    struct Shown {
+        QString text;
+        QString caption;
+    };
+
+    static void show(QWidget* parent, const QString& text, const QString& caption);
+
+    // The next box is answered with this button at once instead of waiting for a person.
+    static void setNextAnswer(Button button);
+    // Every box shown since the program started (or since the list was cleared).
+    static std::vector<Shown>& shownSoFar();
+
+private:
+    static Button nextAnswer;
+};
+
+// The open-file dialog: one existing file.
+class FileDialog {
+public:
+    // The chosen file's full path, or an empty string when the user cancelled.
+    static QString getOpenFileName(QWidget* parent, const QString& filter);
+
+    // The next dialog returns this at once (an empty string answers Cancel).
+    static void setNextFileName(const QString& fileName);
+    // The filter the last dialog was asked with.
+    static QString lastFilter();
+
+private:
+    static bool hasNextFileName;
+    static QString nextFileName;
+    static QString filter;
+};
+
+}  // namespace pelmox

@@ -1,0 +1,77 @@
+// The main window: the path box, Select File, Convert, Exit, the output box and the help
+// button. A conversion runs inside the Convert handler, on this thread, to its end.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <filesystem>
+
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace pelmox {
+
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // arguments: the command line as the program received it, the program itself first.
+    explicit Form1(const QStringList& arguments, QWidget* parent = nullptr);
+
+    // The window's controls, named as in its layout.
+    QLineEdit* inFile = nullptr;
+    QLabel* label1 = nullptr;
+    QPushButton* SFileBtn = nullptr;
+    QPushButton* ConvertBtn = nullptr;
+    QPushButton* ExitBtn = nullptr;
+    QPlainTextEdit* outBox = nullptr;
+    QPushButton* helpButton = nullptr;
+
+    // Caption of the batch run's failure box.
+    const QString ErrBoxCaption = QStringLiteral("Pelmox Error");
+    // Output path of the last conversion that got as far as naming it.
+    std::filesystem::path ofn;
+    // The batch run's exit timer, one for the whole program.
+    static QTimer* myTimer;
+
+    // Texts the path box shows.
+    static const QString kPrompt;
+    static const QString kCancelText;
+    // File types offered by the file dialog: text files first, then all files.
+    static const QString kFileFilter;
+
+    // Widths and heights are laid out for a 5 x 13 average character; this is the factor
+    // by which the window's own font is larger, as Windows Forms scales a form.
+    QSizeF autoScale() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void SFileBtn_Click();
+    void SConvertBtn_Click();
+    void SExitBtn_Click();
+    void SHelpBtn_Click();
+
+private:
+    void InitializeComponent();
+    void ProcessArg();
+    void inFile_DragEnter(QDragEnterEvent* e);
+    void inFile_DragDrop(QDropEvent* e);
+
+    // Tells a path that cannot be opened to the user; true when it opens.
+    bool preOpenCheck(const QString& path);
+    // Clears the output box, converts the path and appends the closing text; the result code.
+    int runConversion(const QString& path);
+    void appendToOutBox(const QString& text);
+
+    QStringList arguments_;
+};
+
+}  // namespace pelmox
