@@ -46,11 +46,21 @@ constexpr int kBaseCharHeight = 13;
 constexpr QSize kClientSize(650, 455);
 constexpr QSize kDefaultButtonSize(75, 23);
 
+constexpr int kExitDelayMs = 800;
+
 std::filesystem::path toPath(const QString& text) {
 #ifdef _WIN32
     return std::filesystem::path(text.toStdWString());
 #else
     return std::filesystem::path(QFile::encodeName(text).toStdString());
+#endif
+}
+
+QString fromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
 #endif
 }
 
@@ -185,6 +195,41 @@ void Form1::ProcessArg() {
     if (arguments_.size() < 2) {
         return;  // interactive use
     }
+    const QString path = arguments_.at(1);  // any further arguments are ignored
+    show();
+    inFile->setText(path);
+    if (!preOpenCheck(path)) {
+        return;  // the window stays, for interactive use
+    }
+
+    const int result = runConversion(path);
+    if (result != kConverted) {
+        const ResultTexts& texts = resultTexts(result);
+        QString message =
+            QStringLiteral("Conversion failed:\r\n\r\n") + QString::fromUtf8(texts.reason);
+        if (texts.pointsToHead) {
+            message += QStringLiteral(
+                "\r\n\r\nSee first part of file in main window output box, then press OK to "
+                "exit.");
+        }
+        MessageBox::show(this, message, ErrBoxCaption);
+    } else {
+        MessageBox::show(this,
+                         QStringLiteral("File conversion completed successfully:\r\n") +
+                             inFile->text() + QStringLiteral(" to\r\n") + fromPath(ofn),
+                         QStringLiteral("Pelmox"));
+    }
+
+    // The program ends 800 ms after the result has been read.
+    connect(myTimer, &QTimer::timeout, this, &Form1::TimerEventProcessor, Qt::UniqueConnection);
+    inFile->setText(QStringLiteral("Exiting..."));
+    myTimer->setInterval(kExitDelayMs);
+    myTimer->start();
+}
+
+void Form1::TimerEventProcessor() {
+    myTimer->stop();
+    QCoreApplication::quit();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

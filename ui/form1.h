@@ -58,9 +58,11 @@ private slots:
     void SConvertBtn_Click();
     void SExitBtn_Click();
     void SHelpBtn_Click();
+    void TimerEventProcessor();
 
 private:
     void InitializeComponent();
+    // Started with a file path: converts it at once, reports the result and ends the program.
     void ProcessArg();
     void inFile_DragEnter(QDragEnterEvent* e);
     void inFile_DragDrop(QDropEvent* e);

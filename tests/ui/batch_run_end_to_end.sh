@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Starts the real pelmox with a file under a virtual X server, answers its message box with
+# the Return key as a person would, and checks that the file is written and that the program
+# ends by itself with status 0.
+set -euo pipefail
+pelmox=$1
+fixture=$2
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A free display: Xvfb picks it and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM
+
+mkdir "$work/notes dir"
+input="$work/notes dir/shopping list.txt"
+cp "$fixture" "$input"
+"$pelmox" "$input" >/dev/null 2>&1 &
+app_pid=$!
+
+# The result box is the smaller of the two windows called Pelmox.
+box=
+for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name '^Pelmox$' 2>/dev/null); do
+        width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
+        [ "${width:-9999}" -lt 600 ] && box=$id
+    done
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no result box appeared"
+[ -f "$work/notes dir/notes.lists.v2y" ] || fail "the output file was not written"
+
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "pelmox did not end within 10 s of the box"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "pelmox exited with status $status"
+[ "$(stat -c %s "$work/notes dir/notes.lists.v2y")" -eq 118 ] || fail "wrong output size"
+echo "PASS: converted, answered, ended with status 0"
