@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include "ui/help_viewer.h"
 #endif
 
 namespace pelmox {
@@ -41,8 +43,9 @@ void openHelp(QWidget* window, const QString& location) {
 
 #else
 
-void openHelp(QWidget*, const QString&) {
-    // No HTML Help here; the help viewer is not built yet, so nothing opens.
+void openHelp(QWidget* window, const QString& location) {
+    // No HTML Help here: the program's own viewer reads the help file.
+    HelpViewer::showHelp(location, window);
 }
 
 #endif
