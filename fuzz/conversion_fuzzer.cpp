@@ -1,0 +1,128 @@
+// Feeds arbitrary bytes to the converter as an input file and checks what it leaves behind:
+// a known result code; on success exactly one new file whose fields, trailer and checksum
+// agree with each other and with the account; on failure no new file; the input untouched.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/conversion.h"
+#include "engine/variable_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StringSink : public pelmox::TextSink {
+public:
+    void AppendText(std::string_view utf8) override { text.append(utf8); }
+    std::string text;
+};
+
+[[noreturn]] void broken(const char* what, const std::string& account) {
+    std::fprintf(stderr, "invariant broken: %s\naccount:\n%s\n", what, account.c_str());
+    std::abort();
+}
+
+#define EXPECT(condition) \
+    if (!(condition))     \
+    broken(#condition, account.text)
+
+// A directory of its own for the whole run; each input is converted in root/work, so that a
+// file written anywhere else in root shows up too.
+const fs::path& root() {
+    static const fs::path path = [] {
+        std::random_device seed;
+        fs::path p = fs::temp_directory_path() / ("pelmox-fuzz-" + std::to_string(seed()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return path;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+unsigned byteAt(const std::string& s, std::size_t i) {
+    return static_cast<unsigned char>(s[i]);
+}
+
+std::tm fixedTime() {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 13;
+    return t;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fs::path work = root() / "work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const fs::path input = work / "in.txt";
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::ofstream(input, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+
+    StringSink account;
+    fs::path ofn;
+    const int result = pelmox::doConv(input, account, ofn, fixedTime);
+
+    EXPECT(result >= 0 && result < pelmox::kResultCodeCount && result != pelmox::kOpenFailed);
+    EXPECT(readAll(input) == bytes);
+    EXPECT(namesIn(root()) == std::vector<std::string>{"work"});
+    const std::vector<std::string> names = namesIn(work);
+    if (result != pelmox::kConverted) {
+        EXPECT(names == std::vector<std::string>{"in.txt"});
+        return 0;
+    }
+
+    EXPECT(names.size() == 2);
+    EXPECT(ofn.parent_path() == work);
+    const std::string file = readAll(ofn);
+    unsigned long textBytes = 0;
+    int cards = 0;
+    // The totals line is the last one that starts so; a listed line may look like it too.
+    const auto totals = account.text.rfind("=\r\nGot of ");
+    EXPECT(totals != std::string::npos);
+    EXPECT(std::sscanf(account.text.c_str() + totals,
+                       "=\r\nGot of %lu bytes of text data in %d cards.", &textBytes, &cards) == 2);
+
+    EXPECT(file.size() == textBytes + pelmox::kFileOverhead);
+    EXPECT(file.compare(0, 8, "**TI92P*") == 0);
+    const unsigned long length = byteAt(file, 0x4C) | byteAt(file, 0x4D) << 8 |
+                                 byteAt(file, 0x4E) << 16 | byteAt(file, 0x4F) << 24;
+    EXPECT(length == file.size());
+    const unsigned long variableSize = byteAt(file, 0x54) << 24 | byteAt(file, 0x55) << 16 |
+                                       byteAt(file, 0x56) << 8 | byteAt(file, 0x57);
+    EXPECT(variableSize == textBytes + pelmox::kContentsOverhead);
+    EXPECT(variableSize <= 0xFFFF);
+    EXPECT(byteAt(file, pelmox::kCardCountOffset) == static_cast<unsigned>(cards) % 256);
+    const std::size_t trailer = file.size() - pelmox::kTrailerSize - pelmox::kChecksumSize;
+    EXPECT(std::equal(pelmox::kTrailer.begin(), pelmox::kTrailer.end(),
+                      reinterpret_cast<const std::uint8_t*>(file.data()) + trailer));
+    unsigned sum = 0;
+    for (std::size_t i = pelmox::kVariableSizeOffset; i < file.size() - 2; ++i) {
+        sum = (sum + byteAt(file, i)) & 0xFFFF;
+    }
+    EXPECT((byteAt(file, file.size() - 2) | byteAt(file, file.size() - 1) << 8) == sum);
+    return 0;
+}
