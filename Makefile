@@ -6,7 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 # Debian packages the build and the tests need.
 PACKAGES := g++ make cmake pkg-config googletest libgtest-dev qt6-base-dev libchm-dev fp-utils xvfb xdotool
 
-.PHONY: all deps build test run clean
+.PHONY: all deps build test test-asan fuzz bench run clean
 
 all: build
 
@@ -20,9 +20,36 @@ build: deps
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMOX_SANITIZE=ON
+	cmake --build $(BUILD_DIR)-asan -j$(JOBS)
+	cd $(BUILD_DIR)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		ctest --output-on-failure -j$(JOBS)
+
+# Fuzzes the converter for FUZZ_SECONDS. What it learns stays in build-fuzz/corpus; a crash
+# lands in fuzz/crashes/, where the test suite replays it from then on.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	scripts/install-deps.sh clang libclang-rt-14-dev
+	cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPELMOX_FUZZ=ON -DPELMOX_BUILD_UI=OFF -DPELMOX_BUILD_TESTS=OFF
+	cmake --build $(BUILD_DIR)-fuzz -j$(JOBS) --target conversion_fuzzer
+	mkdir -p $(BUILD_DIR)-fuzz/corpus
+	$(BUILD_DIR)-fuzz/fuzz/conversion_fuzzer -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 \
+		-max_len=140000 -artifact_prefix=fuzz/crashes/ $(BUILD_DIR)-fuzz/corpus fuzz/corpus
+
+# Benchmarks, each printed as a ratio against its floor. Built optimised, in a tree of their own.
+bench: deps
+	scripts/install-deps.sh libbenchmark-dev libxcb1-dev
+	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DPELMOX_BUILD_BENCH=ON \
+		-DPELMOX_BUILD_TESTS=OFF
+	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target pelmox_bench
+	$(BUILD_DIR)-bench/bench/pelmox_bench
+
 # Starts the window; `make run FILE=notes.txt` converts that file at once.
 run: build
 	$(BUILD_DIR)/bin/pelmox $(if $(FILE),"$(FILE)")
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench
