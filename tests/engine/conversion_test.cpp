@@ -9,8 +9,16 @@
 #include "test_support.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
+#endif
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 
 namespace pelmox {
@@ -267,6 +275,62 @@ TEST_F(ConversionTest, WriteFailureIsResult8AndLosesNothing) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
                                                      "notes.lists.v2y"}));
     EXPECT_EQ(readBytes(stamped), "older");
+}
+
+TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
+    writeBytes(dir / "notes.lists.v2y", "taken");
+    fs::create_directory(dir / "notes.lists.20261213140509.v2y");
+    writeBytes(dir / "notes.lists.20261213140509.v2y" / "inside", "kept");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kWriteFailed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(endsWith(
+        account.text,
+        "File checksum: 0x6f6 (1782)\r\nUnable to write output file: " + shown(ofn) + "\r\n"));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
+                                                     "notes.lists.v2y"}));
+    EXPECT_EQ(readBytes(dir / "notes.lists.20261213140509.v2y" / "inside"), "kept");
+}
+
+#endif
+
+#ifdef __linux__
+// A directory that refuses new files. Root may write into any directory whatever its mode,
+// so as root it is made immutable instead, where the file system allows that.
+TEST_F(ConversionTest, DirectoryThatRefusesNewFilesIsResult6) {
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    input = locked / "in.txt";
+    writeBytes(input, "x\\y\n=\ncard\n");
+    const int fd = open(locked.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    bool immutable = false;
+    if (geteuid() == 0) {
+        immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (!immutable) {
+            close(fd);
+            GTEST_SKIP() << "running as root, which may write into any directory, on a file "
+                            "system that will not make one immutable";
+        }
+    } else {
+        chmod(locked.c_str(), 0555);
+    }
+    testing::internal::CaptureStdout();
+    const int result = doConv(input, account, ofn, test::fixedTime);
+    testing::internal::GetCapturedStdout();
+    if (immutable) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    } else {
+        chmod(locked.c_str(), 0755);
+    }
+    close(fd);
+
+    EXPECT_EQ(result, kCreateFailed);
+    EXPECT_TRUE(endsWith(account.text,
+                         "Unable to open output file: " + shown(locked / "x.y.v2y") + "\r\n"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
 }
 #endif
 
