@@ -6,8 +6,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
@@ -141,11 +139,10 @@ void Form1::InitializeComponent() {
     QPalette outPalette = outBox->palette();
     outPalette.setColor(QPalette::Base, Qt::white);
     outBox->setPalette(outPalette);
+    // Courier New where it is installed, the system's fixed-pitch font otherwise; resolved when
+    // the box is first drawn, not while the window starts.
     QFont fixed(QStringLiteral("Courier New"), 8);
-    if (QFontInfo(fixed).family() != QLatin1String("Courier New")) {
-        fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSize(8);
-    }
+    fixed.setStyleHint(QFont::TypeWriter);
     outBox->setFont(fixed);
 
     helpButton->setObjectName(QStringLiteral("helpButton"));
