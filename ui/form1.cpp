@@ -329,11 +329,9 @@ int Form1::runConversion(const QString& path) {
 }
 
 void Form1::appendToOutBox(const QString& text) {
-    // The account ends lines in CR LF or LF; the box breaks a line at either, once.
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The account ends lines in CR LF or LF; the box breaks a line once at either.
     outBox->moveCursor(QTextCursor::End);
-    outBox->insertPlainText(shown);
+    outBox->insertPlainText(text);
 }
 
 }  // namespace pelmox
