@@ -1,9 +1,12 @@
 #include "engine/card_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "engine/account_text.h"
+#include "engine/variable_file.h"
 
 namespace pelmox {
 
@@ -33,40 +36,59 @@ std::string titlePrefix(int card) {
 
 }  // namespace
 
-std::uint8_t mapByte(std::uint8_t b) {
-    // No replacement byte is also a source byte, so one walk of the table is enough.
-    for (std::size_t i = 0; i + 1 < sizeof cmap && cmap[i] != 0; i += 2) {
-        if (b == cmap[i]) {
-            return cmap[i + 1];
+void mapBytes(std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t pair = 0; pair + 1 < sizeof cmap && cmap[pair] != 0; pair += 2) {
+        // The mapped bytes are rare in text, so look for them rather than at every byte.
+        std::uint8_t* const end = bytes + count;
+        for (std::uint8_t* at = bytes;
+             (at = static_cast<std::uint8_t*>(std::memchr(at, cmap[pair], end - at))) != nullptr;
+             ++at) {
+            *at = cmap[pair + 1];
         }
     }
-    return b;
 }
 
-std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity) {
+bool LineReader::refill() {
+    next_ = 0;
+    const std::streamsize got =
+        in_.sgetn(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(kBlockSize));
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return end_ > 0;
+}
+
+std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_t keep) {
     if (eof_ || capacity < 2) {
         return 0;
     }
     std::size_t n = 0;
     while (n + 1 < capacity) {
-        const auto c = in_.sbumpc();
-        if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
-            eof_ = true;
+        if (next_ == end_ && !refill()) {
+            eof_ = true;  // this read ran into the end of the input
             break;
         }
-        dst[n++] = static_cast<std::uint8_t>(c);
-        if (c == '\n') {
+        const std::uint8_t* from = &block_[next_];
+        const std::size_t available = std::min(capacity - 1 - n, end_ - next_);
+        const void* lineFeed = std::memchr(from, '\n', available);
+        const std::size_t take =
+            lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) - from + 1 : available;
+        if (n < keep) {
+            std::memcpy(dst + n, from, std::min(take, keep - n));
+        }
+        next_ += take;
+        n += take;
+        if (lineFeed != nullptr) {
             break;
         }
     }
     if (n > 0) {
-        dst[n] = 0;
+        dst[std::min(n, keep)] = 0;
     }
     return n;
 }
 
 void LineReader::rewind() {
     in_.pubseekpos(0, std::ios_base::in);
+    next_ = end_ = 0;
     eof_ = false;
 }
 
@@ -99,10 +121,11 @@ NameLine parseNameLine(LineReader& in) {
 
 CardText collectCards(LineReader& in, TextSink& outBox) {
     CardText cards;
-    // Every line is read straight into place at the write position. Text past kMaxCardText is
-    // refused, so the buffer never needs more than one full read beyond it.
+    // Every line is read straight into place at the write position. The buffer also has room
+    // for the header and trailer, so that the finished file is built in it.
     std::vector<std::uint8_t>& text = cards.bytes;
-    text.assign(kMaxCardText + kCardLineCapacity, 0);
+    text.reserve(std::max(kCardTextBufferSize, kMaxCardText + kFileOverhead));
+    text.assign(kCardTextBufferSize, 0);
     std::size_t pos = 0;
 
     std::size_t read = in.read(&text[pos], kCardLineCapacity);
@@ -131,6 +154,8 @@ CardText collectCards(LineReader& in, TextSink& outBox) {
     }
 
     bool titlePending = false;
+    std::size_t room = read;  // the first line was stored whole
+    bool fits = true;
     do {
         std::uint8_t* line = &text[pos];
         if (isSeparator(line[0])) {
@@ -145,10 +170,14 @@ CardText collectCards(LineReader& in, TextSink& outBox) {
             ++cards.count;
             titlePending = true;
         } else {
-            std::size_t len = upToZero(bytesOf(line, read)).size();
-            for (std::size_t i = 0; i < len; ++i) {
-                line[i] = mapByte(line[i]);
+            // Only `room` bytes of the line were stored. A line that runs on without a zero
+            // byte past them cannot fit, whatever its end looks like.
+            std::size_t len = upToZero(bytesOf(line, std::min(read, room))).size();
+            if (len >= room) {
+                fits = false;
+                break;
             }
+            mapBytes(line, len);
             if (titlePending) {
                 outBox.AppendText(titlePrefix(cards.count) + cp1252ToUtf8(bytesOf(line, len)));
                 titlePending = false;
@@ -163,13 +192,19 @@ CardText collectCards(LineReader& in, TextSink& outBox) {
             pos += len;
         }
         if (pos > kMaxCardText) {
-            cards.outcome = CardText::kTooLong;
-            text.clear();
-            return cards;
+            fits = false;
+            break;
         }
-        read = in.read(&text[pos], kCardLineCapacity);
+        // Enough of the next line to tell whether it still fits under the limit.
+        room = kMaxCardText + 2 - pos;
+        read = in.read(&text[pos], kCardLineCapacity, room);
     } while (read != 0);
 
+    if (!fits) {
+        cards.outcome = CardText::kTooLong;
+        text.clear();
+        return cards;
+    }
     text.resize(pos);
     return cards;
 }

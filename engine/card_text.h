@@ -18,6 +18,12 @@ inline constexpr std::size_t kCardLineCapacity = 65535;
 // The most card text the variable's 16-bit size field can count (the size adds 12 bytes).
 inline constexpr std::size_t kMaxCardText = 65523;
 
+// The card text is collected in place in a buffer of this size: a comment line is read whole
+// into it, and a card line is stored only as far as it can still fit under kMaxCardText.
+inline constexpr std::size_t kCardTextBufferSize = 65536;
+static_assert(kCardLineCapacity <= kCardTextBufferSize);
+static_assert(kMaxCardText + 3 <= kCardTextBufferSize);
+
 // Longest folder or variable name the calculator takes.
 inline constexpr std::size_t kMaxNameLength = 8;
 
@@ -25,18 +31,34 @@ inline constexpr std::size_t kMaxNameLength = 8;
 // calculator counterpart, the right double angle quote and the registered sign.
 inline constexpr std::uint8_t cmap[8] = {0xBB, 0x16, 0xAE, 0xB2, 0x00, 0x00, 0x00, 0x00};
 
-std::uint8_t mapByte(std::uint8_t b);
+// No replacement byte is also a source byte, so each byte is replaced at most once however
+// the table is walked.
+constexpr bool cmapReplacesOnce() {
+    for (std::size_t to = 1; to < sizeof cmap && cmap[to - 1] != 0; to += 2) {
+        for (std::size_t from = 0; from < sizeof cmap && cmap[from] != 0; from += 2) {
+            if (cmap[to] == cmap[from]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(cmapReplacesOnce());
+
+// Replaces every byte that cmap lists by its partner, in place.
+void mapBytes(std::uint8_t* bytes, std::size_t count);
 
 // Reads an input file line by line with the semantics of fgets on a binary stream: only LF
 // ends a line, every other byte (CR, Ctrl-Z, zero) is data. Read errors end the input the way
-// its end does.
+// its end does. The file is read in large blocks; lines are cut from them.
 class LineReader {
 public:
-    explicit LineReader(std::streambuf& in) : in_(in) {}
+    explicit LineReader(std::streambuf& in) : in_(in), block_(kBlockSize) {}
 
-    // Reads at most capacity - 1 bytes into dst, stopping after the first LF, and adds a zero
-    // byte. Returns how many bytes were read; 0 means nothing was and dst is untouched.
-    std::size_t read(std::uint8_t* dst, std::size_t capacity);
+    // Reads at most capacity - 1 bytes, stopping after the first LF, into dst, and adds a zero
+    // byte. Only the first `keep` bytes are stored; the rest of the line is read all the same.
+    // Returns how many bytes were read; 0 means nothing was and dst is untouched.
+    std::size_t read(std::uint8_t* dst, std::size_t capacity, std::size_t keep = SIZE_MAX);
 
     // Set once a read has run into the end of the input; later reads return nothing.
     bool eof() const { return eof_; }
@@ -45,7 +67,13 @@ public:
     void rewind();
 
 private:
+    static constexpr std::size_t kBlockSize = 32 * 1024;
+    bool refill();
+
     std::streambuf& in_;
+    std::vector<std::uint8_t> block_;
+    std::size_t next_ = 0;  // first unread byte of the block
+    std::size_t end_ = 0;   // end of the bytes read into the block
     bool eof_ = false;
 };
 

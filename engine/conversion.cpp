@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/account_text.h"
@@ -101,7 +102,7 @@ int writeOutput(const std::vector<std::uint8_t>& file, const fs::path& ofn, Text
     if (!out.write(file.data(), file.size() - tail)) {
         return reject(outBox, kWriteFailed, shown(ofn));
     }
-    const unsigned checksum = fileChecksum(file);
+    const unsigned checksum = file[file.size() - 2] | file[file.size() - 1] << 8;
     outBox.AppendText(
         fillIn("File checksum: 0x%x (%d)\r\n", {hex(checksum), std::to_string(checksum)}));
     if (!out.write(file.data() + file.size() - tail, tail) || !out.commit()) {
@@ -183,7 +184,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     outBox.AppendText(fillIn("Inserting label: %s\r\n", {label}));
     setComment(header, label);
 
-    const CardText cards = collectCards(reader, outBox);
+    CardText cards = collectCards(reader, outBox);
     if (cards.outcome == CardText::kNoCards) {
         return reject(outBox, kNoCards, {}, &reader);
     }
@@ -204,7 +205,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     if (holdsSeparator(nameLine.folder) || holdsSeparator(nameLine.name)) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
-    return writeOutput(buildVariableFile(header, cards.bytes), ofn, outBox);
+    return writeOutput(buildVariableFile(header, std::move(cards.bytes)), ofn, outBox);
 }
 
 }  // namespace pelmox

@@ -1,6 +1,7 @@
 #include "engine/variable_file.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pelmox {
 
@@ -71,11 +72,9 @@ std::uint16_t fileChecksum(const std::vector<std::uint8_t>& file) {
 }
 
 std::vector<std::uint8_t> buildVariableFile(const Header& header,
-                                            const std::vector<std::uint8_t>& cardText) {
-    std::vector<std::uint8_t> file;
-    file.reserve(cardText.size() + kFileOverhead);
-    file.insert(file.end(), header.begin(), header.end());
-    file.insert(file.end(), cardText.begin(), cardText.end());
+                                            std::vector<std::uint8_t> cardText) {
+    std::vector<std::uint8_t> file = std::move(cardText);
+    file.insert(file.begin(), header.begin(), header.end());
     file.insert(file.end(), kTrailer.begin(), kTrailer.end());
     file.resize(file.size() + kChecksumSize);  // summed as zero, then filled
     const std::uint16_t checksum = fileChecksum(file);

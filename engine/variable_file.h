@@ -55,9 +55,10 @@ void completeHeader(Header& header, std::size_t textLength, int cardCount, std::
 // The four bytes of a 32-bit value, most significant first.
 std::array<std::uint8_t, 4> convLBE(std::uint32_t value);
 
-// The finished file: header, card text, trailer and checksum.
+// The finished file: header, card text, trailer and checksum, built in the card text's own
+// buffer (which needs no new memory when its capacity has room for kFileOverhead more).
 std::vector<std::uint8_t> buildVariableFile(const Header& header,
-                                            const std::vector<std::uint8_t>& cardText);
+                                            std::vector<std::uint8_t> cardText);
 
 // The checksum of a finished file: the 16-bit sum of every byte from the variable size
 // through the end of the trailer.

@@ -50,6 +50,12 @@ TEST(LineReaderTest, ReadsLikeFgetsOnABinaryStream) {
     reader.rewind();
     EXPECT_FALSE(reader.eof());
     EXPECT_EQ(reader.read(buffer, 8), 4u);
+
+    // Keeping only part of a line still reads all of it.
+    ASSERT_EQ(reader.read(buffer, 100, 2), 8u);  // stores "cd" and its zero only
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "cd\0"s);
+    EXPECT_EQ(reader.read(buffer, 8), 3u);
+    EXPECT_EQ(buffer[0], 'x');
 }
 
 struct NameCase {
@@ -93,9 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CardMapTest, MapsTheTwoCharactersAndNothingElse) {
+    std::uint8_t bytes[256];
+    for (int b = 0; b < 256; ++b) {
+        bytes[b] = static_cast<std::uint8_t>(b);
+    }
+    mapBytes(bytes, sizeof bytes);
     for (int b = 0; b < 256; ++b) {
         const auto expected = b == 0xBB ? 0x16 : b == 0xAE ? 0xB2 : b;
-        EXPECT_EQ(mapByte(static_cast<std::uint8_t>(b)), expected) << "byte " << b;
+        EXPECT_EQ(bytes[b], expected) << "byte " << b;
     }
 }
 
@@ -180,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt},
         CollectCase{"ContinuationCanBeASeparator", "=\n" + kCutLine + "X\n", CardText::kCollected,
                     2, "ab\0X\r"s, std::nullopt},
+        CollectCase{"LongLineCutByZeroNearTheLimit",
+                    "=\n" + std::string(65000, 'a') + "\nab\0"s + std::string(2000, 'z') + "\n",
+                    CardText::kCollected, 1, std::string(65000, 'a') + "\rab", std::nullopt},
         CollectCase{"FullLimitConverts", "=\n" + std::string(kMaxCardText - 1, 'a') + "\n",
                     CardText::kCollected, 1, std::string(kMaxCardText - 1, 'a') + "\r",
                     std::nullopt},
