@@ -4,7 +4,7 @@ JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
 # Debian packages the build and the tests need.
-PACKAGES := g++ make cmake pkg-config googletest libgtest-dev qt6-base-dev libchm-dev fp-utils xvfb xdotool
+PACKAGES := g++ make cmake googletest libgtest-dev qt6-base-dev libchm-dev fp-utils xvfb xdotool
 
 .PHONY: all deps build test test-asan fuzz bench run clean
 

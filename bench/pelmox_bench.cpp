@@ -209,6 +209,30 @@ void BM_ReadWriteFloor(benchmark::State& state) {
     }
 }
 
+// Not the floor: the same, written the way the converter must write (a temporary file renamed
+// into place, after the status queries for the input, the output and the temporary name), to
+// tell the cost of writing safely from the converter's own work.
+void BM_SafeWriteFloor(benchmark::State& state) {
+    const fs::path& input = largestInput();
+    const fs::path output = scratch() / "floor.v2y";
+    const fs::path temp = scratch() / "floor.v2y.1.part";
+    const std::string bytes(pelmox::kMaxCardText + 102, 'v');
+    std::string text(fs::file_size(input), '\0');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fs::is_directory(input));
+        std::ifstream in(input, std::ios::binary);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        benchmark::DoNotOptimize(text);
+        benchmark::DoNotOptimize(fs::exists(output));
+        benchmark::DoNotOptimize(fs::exists(temp));
+        std::ofstream out(temp, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        fs::rename(temp, output);
+        fs::remove(output);
+    }
+}
+
 // ---------------------------------------------------------------- 2: pelmox-cli, 1,000 files
 
 void BM_CliThousandFiles(benchmark::State& state) {
@@ -415,6 +439,7 @@ void BM_OpenClosePeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_DoConvLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWriteFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeWriteFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliThousandFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_CpThousandFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
@@ -475,6 +500,8 @@ int main(int argc, char** argv) {
     std::printf("\nRatios against their floors, measured side by side in this run:\n");
     printRatio("1. doConv, largest input / read + write floor", collector.time, "BM_DoConvLargest",
                "BM_ReadWriteFloor", 1.5);
+    printRatio("   doConv / the same with a safe write", collector.time, "BM_DoConvLargest",
+               "BM_SafeWriteFloor", 0);
     printRatio("2. pelmox-cli, 1,000 files / cp of the same", collector.time, "BM_CliThousandFiles",
                "BM_CpThousandFiles", 2.0);
     printRatio("3. window start to mapped / empty Qt window", collector.time, "BM_WindowStart",
