@@ -154,7 +154,8 @@ CardText collectCards(LineReader& in, TextSink& outBox) {
     }
 
     bool titlePending = false;
-    std::size_t room = read;  // the first line was stored whole
+    // The loop starts on a separator line, read whole above; `room` matters for card lines only.
+    std::size_t room = read;
     bool fits = true;
     do {
         std::uint8_t* line = &text[pos];
