@@ -297,7 +297,7 @@ void Form1::SExitBtn_Click() {
 
 void Form1::SHelpBtn_Click() {
     const QString program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-    openHelp(this, helpLocation(program, QDir::separator()));
+    openHelp(this, findHelpLocation(program, QDir::separator()));
 }
 
 bool Form1::preOpenCheck(const QString& path) {

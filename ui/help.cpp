@@ -1,18 +1,51 @@
 #include "ui/help.h"
 
+#include <QFileInfo>
 #include <QWidget>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "ui/dialogs.h"
 #include "ui/help_viewer.h"
 #endif
 
 namespace pelmox {
 
+namespace {
+
+constexpr char kTopic[] = "::/intro.htm";
+
+// The path cut at its last separator.
+QString parentOf(const QString& path, QChar separator) {
+    return path.left(path.lastIndexOf(separator));
+}
+
+QString locationIn(const QString& directory, QChar separator) {
+    return directory + separator + QLatin1String(kHelpFileName) + QLatin1String(kTopic);
+}
+
+// The help file's path: the location without its topic.
+QString fileOf(const QString& location) {
+    return location.left(location.lastIndexOf(QLatin1String(kTopic)));
+}
+
+}  // namespace
+
 QString helpLocation(const QString& programPath, QChar separator) {
-    const QString directory = programPath.left(programPath.lastIndexOf(separator));
-    return directory + separator + QLatin1String(kHelpFileName) + QLatin1String("::/intro.htm");
+    return locationIn(parentOf(programPath, separator), separator);
+}
+
+QString findHelpLocation(const QString& programPath, QChar separator) {
+    const QString beside = helpLocation(programPath, separator);
+    if (QFileInfo(fileOf(beside)).isFile()) {
+        return beside;
+    }
+    const QString prefix = parentOf(parentOf(programPath, separator), separator);
+    const QString installed = locationIn(
+        prefix + separator + QLatin1String("share") + separator + QLatin1String("pelmox"),
+        separator);
+    return QFileInfo(fileOf(installed)).isFile() ? installed : beside;
 }
 
 #ifdef _WIN32
@@ -45,7 +78,14 @@ void openHelp(QWidget* window, const QString& location) {
 
 void openHelp(QWidget* window, const QString& location) {
     // No HTML Help here: the program's own viewer reads the help file.
-    HelpViewer::showHelp(location, window);
+    if (HelpViewer::showHelp(location, window) != nullptr) {
+        return;
+    }
+    const QString file = fileOf(location);
+    MessageBox::show(window,
+                     QFileInfo::exists(file) ? QString::fromLatin1(kHelpUnreadableText).arg(file)
+                                             : QString::fromLatin1(kHelpMissingText),
+                     QStringLiteral("Pelmox"));
 }
 
 #endif
