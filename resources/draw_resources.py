@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Draws the window icon and the help button's picture, with the standard library only.
 
-    pelmox.ico   the window and program icon: 32x32 in 16 colours, 96x96 in 256 colours
-    pelmox.png   the same notepad, 96x96, for Linux desktops
-    help.gif     32x32 yellow question mark, colour index 0 transparent
+    pelmox.ico     the window and program icon: 32x32 in 16 colours, 96x96 in 256 colours
+    pelmox.png     the same notepad, 96x96, for Linux desktops
+    pelmox-32.png  the same notepad, 32x32, for Linux desktops
+    help.gif       32x32 yellow question mark, colour index 0 transparent
 
 Run it from this folder after changing a drawing; the outputs are committed.
 """
@@ -195,4 +196,5 @@ if __name__ == '__main__':
     small, large = notepad(1), notepad(3)
     write_ico('pelmox.ico', [(small, VGA16, 4), (large, VGA16, 8)])
     write_png('pelmox.png', large, VGA16)
+    write_png('pelmox-32.png', small, VGA16)
     write_gif('help.gif', question_mark(), HELP_PALETTE)
