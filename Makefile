@@ -3,25 +3,42 @@ BUILD_DIR ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-# Debian packages the build and the tests need.
-PACKAGES := g++ make cmake googletest libgtest-dev qt6-base-dev libchm-dev fp-utils xvfb xdotool
+# Debian packages by purpose: building and running the programs; the tests on top of that;
+# building and checking the Debian package on top of that.
+PACKAGES := g++ make cmake qt6-base-dev libchm-dev fp-utils
+TEST_PACKAGES := googletest libgtest-dev xvfb xdotool desktop-file-utils appstream \
+	shared-mime-info man-db
+PACKAGING_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream
 
-.PHONY: all deps build test test-asan fuzz bench run clean
+# make install PREFIX=... DESTDIR=...
+PREFIX ?= /usr/local
+
+.PHONY: all deps test-deps package-deps build test test-asan fuzz bench run install package \
+	clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh $(PACKAGES)
 
+test-deps: deps
+	@scripts/install-deps.sh $(TEST_PACKAGES)
+
+package-deps: deps
+	@scripts/install-deps.sh $(PACKAGING_PACKAGES)
+
+# The programs and the help, without the tests (which `make test` adds to the same tree).
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMOX_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-test: build
+test: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMOX_BUILD_TESTS=ON
+	cmake --build $(BUILD_DIR) -j$(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: deps
+test-asan: test-deps
 	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMOX_SANITIZE=ON
 	cmake --build $(BUILD_DIR)-asan -j$(JOBS)
 	cd $(BUILD_DIR)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
@@ -50,6 +67,15 @@ bench: deps
 # Starts the window; `make run FILE=notes.txt` converts that file at once.
 run: build
 	$(BUILD_DIR)/bin/pelmox $(if $(FILE),"$(FILE)")
+
+# Installs the programs, help, desktop entry, icons, AppStream and MIME files and manual pages
+# under PREFIX, staged under DESTDIR when that is set.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The Debian package $(BUILD_DIR)/pelmox_<version>_<arch>.deb, made from the same install rules.
+package: package-deps build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench
