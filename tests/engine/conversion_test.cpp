@@ -271,6 +271,21 @@ TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
     EXPECT_TRUE(fs::exists(dir / "x.y.v2y"));
 }
 
+TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
+    writeBytes(dir / "notes.lists.v2y", "taken");
+    fs::create_directory(dir / "notes.lists.20261213140509.v2y");
+    writeBytes(dir / "notes.lists.20261213140509.v2y" / "inside", "kept");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kWriteFailed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(endsWith(
+        account.text,
+        "File checksum: 0x6f6 (1782)\r\nUnable to write output file: " + shown(ofn) + "\r\n"));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
+                                                     "notes.lists.v2y"}));
+    EXPECT_EQ(readBytes(dir / "notes.lists.20261213140509.v2y" / "inside"), "kept");
+}
+
 #ifndef _WIN32
 // Converts in a child process whose files may not grow past 100 bytes; exits with the result,
 // or 100 more when the account does not name the failed file.
@@ -299,22 +314,6 @@ TEST_F(ConversionTest, WriteFailureIsResult8AndLosesNothing) {
                                                      "notes.lists.v2y"}));
     EXPECT_EQ(readBytes(stamped), "older");
 }
-
-TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
-    writeBytes(dir / "notes.lists.v2y", "taken");
-    fs::create_directory(dir / "notes.lists.20261213140509.v2y");
-    writeBytes(dir / "notes.lists.20261213140509.v2y" / "inside", "kept");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kWriteFailed);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(endsWith(
-        account.text,
-        "File checksum: 0x6f6 (1782)\r\nUnable to write output file: " + shown(ofn) + "\r\n"));
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
-                                                     "notes.lists.v2y"}));
-    EXPECT_EQ(readBytes(dir / "notes.lists.20261213140509.v2y" / "inside"), "kept");
-}
-
 #endif
 
 #ifdef __linux__
