@@ -78,7 +78,7 @@ while IFS= read -r file; do
 done <"$work/linux.files"
 
 # Every input but the refused one gives a document in every folder.
-expected=$((($(ls "$inputs" | wc -l) - 1) * ${#folders[@]}))
+expected=$((($(find "$inputs" -name '*.txt' | wc -l) - 1) * ${#folders[@]}))
 [ "$documents" -eq "$expected" ] || fail "$documents documents written, $expected expected"
 [ "$failed" -eq 0 ] && echo "Linux and Windows agree on $documents documents in ${#folders[@]} folders"
 exit "$failed"
