@@ -44,6 +44,14 @@ test-asan: test-deps
 	cd $(BUILD_DIR)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --output-on-failure -j$(JOBS)
 
+# The engine, pelmox-cli and their tests cross-built for 64-bit Windows with MinGW-w64 and run
+# under Wine in a prefix of its own, then the Windows and Linux pelmox-cli compared byte for byte.
+WINDOWS_PACKAGES := g++ make cmake googletest g++-mingw-w64-x86-64-posix wine64 wine
+.PHONY: test-windows
+test-windows:
+	@scripts/install-deps.sh $(WINDOWS_PACKAGES)
+	scripts/test-windows.sh $(BUILD_DIR)-windows $(JOBS)
+
 # Fuzzes the converter for FUZZ_SECONDS. What it learns stays in build-fuzz/corpus; a crash
 # lands in fuzz/crashes/, where the test suite replays it from then on.
 FUZZ_SECONDS ?= 60
@@ -78,4 +86,4 @@ package: package-deps build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(BUILD_DIR)-windows

@@ -65,15 +65,27 @@ std::string hex(unsigned value) {
 }
 
 // The output file always lands directly in the input's directory: a name is joined to it as
-// it is, and a name that holds a separator is refused when the file is created.
+// it is, and a name that is not a plain file name there is refused when the file is created.
 fs::path besideInput(const fs::path& directory, const std::string& utf8Name) {
     fs::path path = directory.empty() ? fs::path() : directory / "";
     path += fs::u8path(utf8Name);
     return path;
 }
 
-bool holdsSeparator(std::string_view name) {
-    return name.find_first_of("/\\") != std::string_view::npos;
+// A plain file name is one path component with no root: joined to a directory, it names a file
+// in that directory and nowhere else. Slashes and backslashes are refused on every host, also
+// where they are ordinary characters, so that a name is refused or taken alike everywhere. On
+// Windows a colon is never part of a file name: "c:.x.v2y" lies in the current directory of
+// drive C:, and "dir\c:.x.v2y" is an alternate data stream of the file "dir\c".
+bool isPlainFileName(const std::string& utf8Name) {
+#ifdef _WIN32
+    constexpr char kNeverInAName[] = "/\\:";
+#else
+    constexpr char kNeverInAName[] = "/\\";
+#endif
+    const fs::path name = fs::u8path(utf8Name);
+    return utf8Name.find_first_of(kNeverInAName) == std::string::npos && !name.has_root_path() &&
+           !name.has_parent_path() && name.filename() == name;
 }
 
 // Appends the failure's text (and the head listing where the code has one) and returns it.
@@ -202,7 +214,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
         ofn = besideInput(directory, folder + "." + name + "." + timeStamp(now) + ".v2y");
         outBox.AppendText(fillIn("Saving output in %s ... \r\n", {shown(ofn)}));
     }
-    if (holdsSeparator(nameLine.folder) || holdsSeparator(nameLine.name)) {
+    if (!isPlainFileName(folder + "." + name + ".v2y")) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
     return writeOutput(buildVariableFile(header, std::move(cards.bytes)), ofn, outBox);

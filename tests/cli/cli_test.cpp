@@ -35,9 +35,17 @@ class CliTest : public ::testing::Test {
 protected:
     CliRun cli(const std::string& args) {
         const fs::path errFile = dir / "stderr.log";
-        const std::string command = quoted(PELMOX_CLI) + " " + args + " 2>" + quoted(errFile);
+        std::string command = quoted(PELMOX_CLI) + " " + args + " 2>" + quoted(errFile);
+#ifdef _WIN32
+        // _popen runs `cmd.exe /c`, which strips the first and the last quote of the line; the
+        // account's CRs survive only a binary pipe.
+        command = "\"" + command + "\"";
+        const char* const mode = "rb";
+#else
+        const char* const mode = "r";
+#endif
         CliRun run{};
-        std::FILE* pipe = popen(command.c_str(), "r");
+        std::FILE* pipe = popen(command.c_str(), mode);
         char buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
@@ -124,7 +132,7 @@ TEST_F(CliTest, ExamplesConvertCleanly) {
         if (entry.path().extension() != ".txt") {
             continue;
         }
-        const fs::path copy = dir / entry.path().filename();
+        const fs::path copy = dir.path() / entry.path().filename();
         fs::copy_file(entry.path(), copy);
         const CliRun run = cli(quoted(copy));
         EXPECT_EQ(run.status, 0) << entry.path() << "\n" << run.out;

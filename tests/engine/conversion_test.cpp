@@ -221,15 +221,38 @@ TEST_F(ConversionTest, TakenTimeStampedNameIsReplacedWhole) {
     EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
 }
 
+// The output file is created directly in the input's directory as a plain file, or not at all.
+// A colon is an ordinary character on POSIX; on Windows "c:.x.v2y" would lie in the current
+// directory of drive C:, and "dir\c:.x.v2y" is an alternate data stream of the file "dir\c".
 TEST_F(ConversionTest, OutputNeverLeavesTheInputDirectory) {
+#ifdef _WIN32
+    constexpr bool kColonRefused = true;
+#else
+    constexpr bool kColonRefused = false;
+#endif
+    struct Case {
+        const char* nameLine;
+        bool refused;
+    };
     fs::create_directory(dir / "a.b");
-    for (const std::string nameLine : {"a\\b\\c", "..\\..\\up", "/tmp\\x", "a/b\\c"}) {
+    for (const Case& c :
+         {Case{"a\\b\\c", true}, Case{"..\\..\\up", true}, Case{"/tmp\\x", true},
+          Case{"a/b\\c", true}, Case{"c:\\x", kColonRefused}, Case{"x\\c:", kColonRefused}}) {
         account.text.clear();
         testing::internal::CaptureStdout();
-        EXPECT_EQ(convert(nameLine + "\n=\ncard\n"), kCreateFailed) << nameLine;
+        const int result = convert(c.nameLine + "\n=\ncard\n"s);
         testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(endsWith(account.text, "Unable to open output file: " + shown(ofn) + "\r\n"))
-            << account.text;
+        if (c.refused) {
+            EXPECT_EQ(result, kCreateFailed) << c.nameLine;
+            EXPECT_TRUE(
+                endsWith(account.text, "Unable to open output file: " + shown(ofn) + "\r\n"))
+                << account.text;
+        } else {
+            EXPECT_EQ(result, kConverted) << c.nameLine;
+            EXPECT_EQ(ofn.parent_path(), dir.path()) << c.nameLine;
+            EXPECT_TRUE(fs::is_regular_file(ofn)) << c.nameLine;
+            fs::remove(ofn);
+        }
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.b", "in.txt"}));
     EXPECT_TRUE(fs::is_empty(dir / "a.b"));
@@ -246,6 +269,21 @@ TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
     EXPECT_EQ(result, kConverted);
     EXPECT_EQ(ofn, "x.y.v2y");
     EXPECT_TRUE(fs::exists(dir / "x.y.v2y"));
+}
+
+TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
+    writeBytes(dir / "notes.lists.v2y", "taken");
+    fs::create_directory(dir / "notes.lists.20261213140509.v2y");
+    writeBytes(dir / "notes.lists.20261213140509.v2y" / "inside", "kept");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kWriteFailed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(endsWith(
+        account.text,
+        "File checksum: 0x6f6 (1782)\r\nUnable to write output file: " + shown(ofn) + "\r\n"));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
+                                                     "notes.lists.v2y"}));
+    EXPECT_EQ(readBytes(dir / "notes.lists.20261213140509.v2y" / "inside"), "kept");
 }
 
 #ifndef _WIN32
@@ -276,22 +314,6 @@ TEST_F(ConversionTest, WriteFailureIsResult8AndLosesNothing) {
                                                      "notes.lists.v2y"}));
     EXPECT_EQ(readBytes(stamped), "older");
 }
-
-TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
-    writeBytes(dir / "notes.lists.v2y", "taken");
-    fs::create_directory(dir / "notes.lists.20261213140509.v2y");
-    writeBytes(dir / "notes.lists.20261213140509.v2y" / "inside", "kept");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kWriteFailed);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(endsWith(
-        account.text,
-        "File checksum: 0x6f6 (1782)\r\nUnable to write output file: " + shown(ofn) + "\r\n"));
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
-                                                     "notes.lists.v2y"}));
-    EXPECT_EQ(readBytes(dir / "notes.lists.20261213140509.v2y" / "inside"), "kept");
-}
-
 #endif
 
 #ifdef __linux__
