@@ -90,6 +90,18 @@ TEST_F(ConversionTest, NameLineAloneGivesAnEmptyDocument) {
     EXPECT_EQ(account.text.find("Card title lines"), npos);
 }
 
+// The largest card text: its size field reads 0xFFFF. The line reads one byte more than the
+// text keeps, since its CR LF becomes one CR.
+TEST_F(ConversionTest, CardTextAtTheLimitConvertsWithCrLf) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(convert("x\\y\r\n=\r\n" + std::string(kMaxCardText - 1, 'a') + "\r\n"), kConverted);
+    testing::internal::GetCapturedStdout();
+    const std::string file = readBytes(ofn);
+    ASSERT_EQ(file.size(), 65523u + 102u);
+    EXPECT_EQ(file.substr(0x54, 4), "\0\0\xFF\xFF"s);
+    EXPECT_EQ(file.substr(0x5C + 65521, 3), "a\r\0"s);
+}
+
 struct FailureCase {
     const char* label;
     std::string input;
@@ -139,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                         head("x\\y\r\nonly a comment\r\n")},
         FailureCase{"TextTooLong", "x\\y\n=\n" + std::string(kMaxCardText, 'a') + "\n",
                     kTextTooLong,
+                    "Card text is longer than 65523 bytes; split the cards over more than one "
+                    "file.\r\n"},
+        FailureCase{"TextTooLongWithCrLf",
+                    "x\\y\r\n=\r\n" + std::string(kMaxCardText, 'a') + "\r\n", kTextTooLong,
                     "Card text is longer than 65523 bytes; split the cards over more than one "
                     "file.\r\n"}),
     [](const auto& info) { return std::string(info.param.label); });
