@@ -36,7 +36,7 @@ fuzz: deps
 		-DPELMOX_FUZZ=ON -DPELMOX_BUILD_UI=OFF -DPELMOX_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j$(JOBS) --target conversion_fuzzer
 	mkdir -p $(BUILD_DIR)-fuzz/corpus
-	$(BUILD_DIR)-fuzz/fuzz/conversion_fuzzer -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 \
+	$(BUILD_DIR)-fuzz/fuzz/conversion_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 		-max_len=140000 -artifact_prefix=fuzz/crashes/ $(BUILD_DIR)-fuzz/corpus fuzz/corpus
 
 # Benchmarks, each printed as a ratio against its floor. Built optimised, in a tree of their own.

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -120,25 +121,6 @@ public:
     void AppendText(std::string_view) override {}
 };
 
-// Standard output goes nowhere while it lives (the converter reports the names it reads).
-class QuietStdout {
-public:
-    QuietStdout() : saved_(dup(1)) {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 // Starts a program with its output discarded; returns its process id.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     std::vector<char*> argv;
@@ -179,11 +161,11 @@ int finish(pid_t pid) {
 
 void BM_DoConvLargest(benchmark::State& state) {
     const fs::path& input = largestInput();
-    QuietStdout quiet;
+    std::ostream nowhere(nullptr);  // the "Folder:" line is dropped
     for (auto _ : state) {
         NullSink sink;
         fs::path ofn;
-        if (pelmox::doConv(input, sink, ofn, fixedTime) != pelmox::kConverted) {
+        if (pelmox::doConv(input, sink, ofn, fixedTime, nowhere) != pelmox::kConverted) {
             state.SkipWithError("the conversion failed");
             break;
         }

@@ -1,7 +1,7 @@
 #include "engine/conversion.h"
 
-#include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -86,11 +86,9 @@ int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* i
     return code;
 }
 
-// Standard output hears of every name line that names something, whatever comes of it.
-void printNames(const std::string& folder, const std::string& name) {
-    const std::string line = fillIn("Folder: %s\tFilename: %s\n", {folder, name});
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+// The names stream hears of every name line that names something, whatever comes of it.
+void printNames(std::ostream& names, const std::string& folder, const std::string& name) {
+    names << fillIn("Folder: %s\tFilename: %s\n", {folder, name}) << std::flush;
 }
 
 int writeOutput(const std::vector<std::uint8_t>& file, const fs::path& ofn, TextSink& outBox) {
@@ -148,7 +146,8 @@ void showHead(LineReader& fp, int num, TextSink& outBox) {
     outBox.AppendText(kColonRule);
 }
 
-int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock) {
+int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
+           std::ostream& names) {
     // Opened for reading only; a directory is refused here on every host.
     std::ifstream input;
     std::error_code ec;
@@ -169,7 +168,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     }
     const std::string folder = cp1252ToUtf8(nameLine.folder);
     const std::string name = cp1252ToUtf8(nameLine.name);
-    printNames(folder, name);
+    printNames(names, folder, name);
     if (nameLine.folder.size() > kMaxNameLength || nameLine.name.size() > kMaxNameLength) {
         return reject(outBox, kNameTooLong, {}, &reader);
     }

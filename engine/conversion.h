@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 #include "engine/text_sink.h"
 
@@ -44,9 +45,10 @@ std::tm readLocalTime();
 // Converts the file at inFile, appending the account to outBox, and returns a ResultCode.
 // From the moment the output path is known, ofn holds it (after a name clash, the
 // time-stamped one); a run that fails before then leaves ofn as it was. Also prints
-// "Folder: ...\tFilename: ...\n" to standard output once the name line is read.
+// "Folder: ...\tFilename: ...\n" to `names` (standard output unless given) once the name
+// line is read.
 int doConv(const std::filesystem::path& inFile, TextSink& outBox, std::filesystem::path& ofn,
-           const LocalClock& clock = readLocalTime);
+           const LocalClock& clock = readLocalTime, std::ostream& names = std::cout);
 
 class LineReader;
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,12 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(input, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
 
     StringSink account;
+    std::ostringstream printed;
     fs::path ofn;
-    const int result = pelmox::doConv(input, account, ofn, fixedTime);
+    const int result = pelmox::doConv(input, account, ofn, fixedTime, printed);
 
     EXPECT(result >= 0 && result < pelmox::kResultCodeCount && result != pelmox::kOpenFailed);
     EXPECT(readAll(input) == bytes);
     EXPECT(namesIn(root()) == std::vector<std::string>{"work"});
+    // Every name line that names something is reported, whatever comes of it.
+    EXPECT(printed.str().empty() ==
+           (result == pelmox::kEmptyFile || result == pelmox::kBlankNameLine));
     const std::vector<std::string> names = namesIn(work);
     if (result != pelmox::kConverted) {
         EXPECT(names == std::vector<std::string>{"in.txt"});

@@ -51,7 +51,7 @@ protected:
     int convert(const std::string& bytes, const std::string& fileName = "in.txt") {
         input = dir / fileName;
         writeBytes(input, bytes);
-        const int result = doConv(input, account, ofn, test::fixedTime);
+        const int result = doConv(input, account, ofn, test::fixedTime, names);
         EXPECT_TRUE(SameBytes(bytes, readBytes(input))) << "the input was changed";
         return result;
     }
@@ -63,6 +63,7 @@ protected:
 
     test::ScratchDir dir;
     test::StringSink account;
+    std::ostringstream names;  // the "Folder:" lines
     fs::path input;
     fs::path ofn = "untouched";
     static constexpr std::string::size_type npos = std::string::npos;
@@ -70,9 +71,8 @@ protected:
 
 TEST_F(ConversionTest, ConvertsTheShoppingListByteForByte) {
     const std::string source = readBytes(PELMOX_TEST_DATA "/shopping.txt");
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert(source), kConverted);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Folder: notes\tFilename: lists\n");
+    EXPECT_EQ(names.str(), "Folder: notes\tFilename: lists\n");
 
     EXPECT_EQ(ofn, dir / "notes.lists.v2y");
     EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
@@ -93,9 +93,7 @@ TEST_F(ConversionTest, NameLineAloneGivesAnEmptyDocument) {
 // The largest card text: its size field reads 0xFFFF. The line reads one byte more than the
 // text keeps, since its CR LF becomes one CR.
 TEST_F(ConversionTest, CardTextAtTheLimitConvertsWithCrLf) {
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert("x\\y\r\n=\r\n" + std::string(kMaxCardText - 1, 'a') + "\r\n"), kConverted);
-    testing::internal::GetCapturedStdout();
     const std::string file = readBytes(ofn);
     ASSERT_EQ(file.size(), 65523u + 102u);
     EXPECT_EQ(file.substr(0x54, 4), "\0\0\xFF\xFF"s);
@@ -117,10 +115,10 @@ class ConversionFailureTest : public ConversionTest,
 
 TEST_P(ConversionFailureTest, ReportsAndWritesNothing) {
     const FailureCase& c = GetParam();
-    testing::internal::CaptureStdout();
     EXPECT_EQ(convert(c.input), c.code);
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(endsWith(account.text, c.accountTail)) << account.text;
+    // Only a name line that names something is reported, whatever comes of it.
+    EXPECT_EQ(names.str().empty(), c.code == kEmptyFile || c.code == kBlankNameLine) << names.str();
     EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"});
     if (c.code != kNoCards && c.code != kTextTooLong) {
         EXPECT_EQ(ofn, "untouched");  // failed before the output path was known
@@ -162,23 +160,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConversionTest, InputThatCannotBeOpenedIsResult2) {
     for (const fs::path& path : {dir / "missing.txt", dir.path()}) {
         account.text.clear();
-        EXPECT_EQ(doConv(path, account, ofn, test::fixedTime), kOpenFailed);
+        EXPECT_EQ(doConv(path, account, ofn, test::fixedTime, names), kOpenFailed);
         EXPECT_EQ(account.text, "Failed to open " + shown(path) + "\r\n");
     }
     EXPECT_TRUE(dir.names().empty());
 }
 
 TEST_F(ConversionTest, EightByteNamesAreAccepted) {
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert("abcdefgh\\ABCDEFGH\n=\nx\n"), kConverted);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Folder: abcdefgh\tFilename: ABCDEFGH\n");
+    EXPECT_EQ(names.str(), "Folder: abcdefgh\tFilename: ABCDEFGH\n");
     EXPECT_EQ(ofn, dir / "abcdefgh.ABCDEFGH.v2y");
 }
 
 TEST_F(ConversionTest, NamesAreWindows1252InFileNameAndRawInTheHeader) {
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert("caf\xE9\\\xE9t\xE9\n=\nx\n"), kConverted);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(ofn, dir / "caf\u00E9.\u00E9t\u00E9.v2y");
     EXPECT_EQ(readBytes(ofn).substr(0x40, 8), "\xE9t\xE9\0\0\0\0\0"s);
     EXPECT_NE(account.text.find("=> " + shown(ofn)), npos);
@@ -187,9 +182,7 @@ TEST_F(ConversionTest, NamesAreWindows1252InFileNameAndRawInTheHeader) {
 TEST_F(ConversionTest, AccountShowsInputBytesAsUtf8AndWhole) {
     const std::string longComment(5000, 'c');
     const std::string input = "x\\y\n" + longComment + "\n\x80 \x81 caf\xE9\n=\n%d%s%n \xAE\n";
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert(input), kConverted);
-    testing::internal::GetCapturedStdout();
     EXPECT_NE(account.text.find("    " + longComment + "\n    \u20AC \u0081 caf\u00E9\n"), npos);
     EXPECT_NE(account.text.find("  1: %d%s%n \u00B2\n"), npos);
 }
@@ -209,9 +202,7 @@ TEST_P(NameClashTest, TakesTheTimeStampedName) {
     } else {
         writeBytes(taken, "older file");
     }
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kConverted);
-    testing::internal::GetCapturedStdout();
 
     const fs::path stamped = dir / "notes.lists.20261213140509.v2y";
     EXPECT_EQ(ofn, stamped);
@@ -231,9 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameClashTest,
 TEST_F(ConversionTest, TakenTimeStampedNameIsReplacedWhole) {
     writeBytes(dir / "notes.lists.v2y", "older");
     writeBytes(dir / "notes.lists.20261213140509.v2y", std::string(1000, 'o'));
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kConverted);
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
 }
 
@@ -241,9 +230,7 @@ TEST_F(ConversionTest, OutputNeverLeavesTheInputDirectory) {
     fs::create_directory(dir / "a.b");
     for (const std::string nameLine : {"a\\b\\c", "..\\..\\up", "/tmp\\x", "a/b\\c"}) {
         account.text.clear();
-        testing::internal::CaptureStdout();
         EXPECT_EQ(convert(nameLine + "\n=\ncard\n"), kCreateFailed) << nameLine;
-        testing::internal::GetCapturedStdout();
         EXPECT_TRUE(endsWith(account.text, "Unable to open output file: " + shown(ofn) + "\r\n"))
             << account.text;
     }
@@ -255,9 +242,7 @@ TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path());
     writeBytes(dir / "bare.txt", "x\\y\n=\ncard\n");
-    testing::internal::CaptureStdout();
-    const int result = doConv("bare.txt", account, ofn, test::fixedTime);
-    testing::internal::GetCapturedStdout();
+    const int result = doConv("bare.txt", account, ofn, test::fixedTime, names);
     fs::current_path(previous);
     EXPECT_EQ(result, kConverted);
     EXPECT_EQ(ofn, "x.y.v2y");
@@ -272,8 +257,9 @@ TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
     const rlimit limit{100, 100};
     setrlimit(RLIMIT_FSIZE, &limit);
     test::StringSink account;
+    std::ostringstream names;
     fs::path ofn;
-    const int result = doConv(input, account, ofn, test::fixedTime);
+    const int result = doConv(input, account, ofn, test::fixedTime, names);
     const bool reported = endsWith(
         account.text, "Unable to write output file: " + expectedOutput.u8string() + "\r\n");
     std::exit(reported ? result : 100 + result);
@@ -297,9 +283,7 @@ TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
     writeBytes(dir / "notes.lists.v2y", "taken");
     fs::create_directory(dir / "notes.lists.20261213140509.v2y");
     writeBytes(dir / "notes.lists.20261213140509.v2y" / "inside", "kept");
-    testing::internal::CaptureStdout();
     EXPECT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kWriteFailed);
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(endsWith(
         account.text,
         "File checksum: 0x6f6 (1782)\r\nUnable to write output file: " + shown(ofn) + "\r\n"));
@@ -332,9 +316,7 @@ TEST_F(ConversionTest, DirectoryThatRefusesNewFilesIsResult6) {
     } else {
         chmod(locked.c_str(), 0555);
     }
-    testing::internal::CaptureStdout();
-    const int result = doConv(input, account, ofn, test::fixedTime);
-    testing::internal::GetCapturedStdout();
+    const int result = doConv(input, account, ofn, test::fixedTime, names);
     if (immutable) {
         flags &= ~FS_IMMUTABLE_FL;
         ioctl(fd, FS_IOC_SETFLAGS, &flags);
