@@ -64,12 +64,10 @@ int run(const std::vector<std::filesystem::path>& args) {
     StdoutSink out;
     int status = pelmox::kConverted;
     for (const std::filesystem::path& input : files) {
-        print(stdout, "Opening " + input.u8string() + " ... \r\n");
+        print(stdout, pelmox::kOpeningPrefix + input.u8string() + pelmox::kOpeningSuffix);
         std::filesystem::path ofn;
         const int result = pelmox::doConv(input, out, ofn);
-        print(stdout, result == pelmox::kConverted
-                          ? "Conversion process completed successfully.\r\n"
-                          : "Conversion process failed!!!\r\n");
+        print(stdout, std::string(pelmox::closingText(result)) + "\r\n");
         std::fflush(stdout);
         if (status == pelmox::kConverted) {
             status = result;

@@ -14,8 +14,7 @@ namespace pelmox {
 namespace {
 
 constexpr char kCommentsHeading[] = "File Comments:\n";
-constexpr char kTitlesHeading[] =
-    "=====================================================\r\nCard title lines:\r\n";
+constexpr char kTitlesHeading[] = "Card title lines:\r\n";
 constexpr char kCommentIndent[] = "    ";
 
 constexpr bool isSeparator(std::uint8_t firstByte) {
@@ -162,7 +161,7 @@ public:
         if (cards_.count != 0) {
             ++pos_;
         } else {
-            outBox_.AppendText(kTitlesHeading);
+            outBox_.AppendText(kRule + std::string(kTitlesHeading));
         }
         ++cards_.count;
         titlePending_ = true;

@@ -38,7 +38,6 @@ constexpr ResultTexts kResultTexts[kResultCodeCount] = {
     {"Unable to write output file: %s\r\n", "     Could not write output file.", false, false},
 };
 
-constexpr char kRule[] = "=====================================================\r\n";
 constexpr char kColonRule[] = "::::::::::::::::::::::::::::::::::::::::\r\n";
 constexpr int kHeadLines = 10;
 constexpr std::size_t kHeadLineCapacity = 1023;

@@ -27,6 +27,18 @@ enum ResultCode : int {
 };
 inline constexpr int kResultCodeCount = 9;
 
+// What the front ends write around a conversion's account: the opening line before it, made
+// of the prefix, the input path as the user gave it and the suffix; the closing text after
+// it, which has no line end.
+inline constexpr char kOpeningPrefix[] = "Opening ";
+inline constexpr char kOpeningSuffix[] = " ... \r\n";
+inline constexpr char kConversionSucceeded[] = "Conversion process completed successfully.";
+inline constexpr char kConversionFailed[] = "Conversion process failed!!!";
+
+constexpr const char* closingText(int result) {
+    return result == kConverted ? kConversionSucceeded : kConversionFailed;
+}
+
 // Every text that belongs to a result code.
 struct ResultTexts {
     const char* account;  // appended by doConv; "%s" stands for a path. Empty for success.
