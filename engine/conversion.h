@@ -25,7 +25,7 @@ enum ResultCode : int {
     kTextTooLong = 7,    // more card text than the variable's size field can count
     kWriteFailed = 8,    // writing, closing or renaming the output file failed
 };
-inline constexpr int kResultCodeCount = 9;
+inline constexpr int kResultCodeCount = kWriteFailed + 1;  // one past the last code
 
 // What the front ends write around a conversion's account: the opening line before it, made
 // of the prefix, the input path as the user gave it and the suffix; the closing text after
