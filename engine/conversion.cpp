@@ -188,10 +188,11 @@ void showHead(LineReader& fp, int num, TextSink& outBox) {
 
 int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
            std::ostream& names) {
-    // Opened for reading only; a directory is refused here on every host.
+    // Opened for reading only, and only a regular file: a directory, a FIFO or a device is
+    // refused before it is opened, since opening a FIFO waits for a writer that may never come.
     std::ifstream input;
     std::error_code ec;
-    if (!fs::is_directory(inFile, ec)) {
+    if (fs::is_regular_file(fs::status(inFile, ec))) {
         input.open(inFile, std::ios::binary);
     }
     if (!input.is_open()) {

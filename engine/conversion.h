@@ -17,7 +17,7 @@ namespace pelmox {
 enum ResultCode : int {
     kConverted = 0,
     kEmptyFile = 1,      // the input has no first line
-    kOpenFailed = 2,     // the input cannot be opened (or is a directory)
+    kOpenFailed = 2,     // the input cannot be opened, or is not a regular file
     kBlankNameLine = 3,  // the first line names nothing
     kNameTooLong = 4,    // folder or variable name longer than 8 bytes
     kNoCards = 5,        // the input ended inside the comment preamble

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 #endif
 #ifdef __linux__
 #include <linux/fs.h>
@@ -165,6 +166,35 @@ TEST_F(ConversionTest, InputThatCannotBeOpenedIsResult2) {
     }
     EXPECT_TRUE(dir.names().empty());
 }
+
+#ifndef _WIN32
+// A FIFO and a device are refused before they are opened. Opening the FIFO for reading would
+// let the writer below in, and the conversion would then succeed; when the converter keeps out,
+// the test lets the writer in itself.
+TEST_F(ConversionTest, FifoAndDeviceAreResult2WithoutOpening) {
+    const fs::path fifo = dir / "fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = open(fifo.c_str(), O_WRONLY);  // waits for a reader
+        const std::string bytes = "x\\y\n=\ncard\n";
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    });
+    const int result = doConv(fifo, account, ofn, test::fixedTime, names);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never waits
+    writer.join();
+    close(reader);
+    EXPECT_EQ(result, kOpenFailed);
+    EXPECT_EQ(account.text, "Failed to open " + shown(fifo) + "\r\n");
+
+    account.text.clear();
+    EXPECT_EQ(doConv("/dev/null", account, ofn, test::fixedTime, names), kOpenFailed);
+    EXPECT_EQ(account.text, "Failed to open /dev/null\r\n");
+    EXPECT_EQ(names.str(), "");
+    EXPECT_EQ(ofn, "untouched");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"fifo.txt"});
+}
+#endif
 
 TEST_F(ConversionTest, EightByteNamesAreAccepted) {
     ASSERT_EQ(convert("abcdefgh\\ABCDEFGH\n=\nx\n"), kConverted);
