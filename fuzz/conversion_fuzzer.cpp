@@ -36,8 +36,10 @@ public:
     if (!(condition))     \
     broken(#condition, account.text)
 
-// A directory of its own for the whole run; each input is converted in root/work, so that a
-// file written anywhere else in root shows up too.
+void removeRoot();
+
+// A directory of its own for the whole run, removed when the run exits; each input is
+// converted in root/work, so that a file written anywhere else in root shows up too.
 const fs::path& root() {
     static const fs::path path = [] {
         std::random_device seed;
@@ -45,7 +47,14 @@ const fs::path& root() {
         fs::create_directories(p);
         return p;
     }();
+    // Registered once the path is built, so that it runs before the path is destroyed.
+    [[maybe_unused]] static const bool removedAtExit = std::atexit(removeRoot) == 0;
     return path;
+}
+
+void removeRoot() {
+    std::error_code ignored;
+    fs::remove_all(root(), ignored);
 }
 
 std::vector<std::string> namesIn(const fs::path& dir) {
