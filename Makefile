@@ -53,15 +53,18 @@ test-windows:
 	scripts/test-windows.sh $(BUILD_DIR)-windows $(JOBS)
 
 # Fuzzes the converter for FUZZ_SECONDS. What it learns stays in build-fuzz/corpus; a crash
-# lands in fuzz/crashes/, where the test suite replays it from then on.
+# lands in fuzz/crashes/, where the test suite replays it from then on. libFuzzer comes in
+# clang's runtime, packaged per clang version (libclang-rt-N-dev): the one that matches the
+# clang this Debian installs is taken.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	scripts/install-deps.sh clang libclang-rt-14-dev
+	scripts/install-deps.sh clang
+	scripts/install-deps.sh libclang-rt-$$(clang++ --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p')-dev
 	cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPELMOX_FUZZ=ON -DPELMOX_BUILD_UI=OFF -DPELMOX_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j$(JOBS) --target conversion_fuzzer
 	mkdir -p $(BUILD_DIR)-fuzz/corpus
-	$(BUILD_DIR)-fuzz/fuzz/conversion_fuzzer -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 \
+	$(BUILD_DIR)-fuzz/fuzz/conversion_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 		-max_len=140000 -artifact_prefix=fuzz/crashes/ $(BUILD_DIR)-fuzz/corpus fuzz/corpus
 
 # Benchmarks, each printed as a ratio against its floor. Built optimised, in a tree of their own.

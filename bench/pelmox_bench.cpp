@@ -17,13 +17,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/card_text.h"
 #include "engine/conversion.h"
+#include "helpers.h"
 
 extern char** environ;
 
@@ -34,20 +35,15 @@ using Clock = std::chrono::steady_clock;
 
 // ---------------------------------------------------------------- set-up shared by all
 
+// Removed with everything in it when the run ends.
 const fs::path& scratch() {
-    static const fs::path path = [] {
-        std::random_device seed;
-        fs::path p = fs::temp_directory_path() / ("pelmox-bench-" + std::to_string(seed()));
-        fs::create_directories(p / "small");
-        fs::create_directories(p / "copies");
-        return p;
+    static const pelmox::test::ScratchDir dir("pelmox-bench-");
+    [[maybe_unused]] static const bool made = [] {
+        fs::create_directories(dir.path() / "small");
+        fs::create_directories(dir.path() / "copies");
+        return true;
     }();
-    return path;
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return dir.path();
 }
 
 // A comment preamble, then cards of ten 58-character lines, with the last card filled so that
@@ -78,7 +74,7 @@ std::string largestLegalInput() {
 const fs::path& largestInput() {
     static const fs::path path = [] {
         fs::path p = scratch() / "big.txt";
-        writeFile(p, largestLegalInput());
+        pelmox::test::writeBytes(p, largestLegalInput());
         return p;
     }();
     return path;
@@ -91,8 +87,9 @@ const std::vector<std::string>& smallInputs() {
             char name[16];
             std::snprintf(name, sizeof name, "n%04d", i);
             const fs::path p = scratch() / "small" / (std::string(name) + ".txt");
-            writeFile(p, std::string("notes\\") + name +
-                             "\r\nA small note\r\n=\r\nTitle\r\nOne line\r\n=\r\nSecond card\r\n");
+            pelmox::test::writeBytes(
+                p, std::string("notes\\") + name +
+                       "\r\nA small note\r\n=\r\nTitle\r\nOne line\r\n=\r\nSecond card\r\n");
             names.push_back(p.string());
         }
         return names;
@@ -107,37 +104,6 @@ void removeMatching(const fs::path& dir, const std::string& extension) {
         }
     }
 }
-
-std::tm fixedTime() {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mday = 1;
-    return t;
-}
-
-class NullSink : public pelmox::TextSink {
-public:
-    void AppendText(std::string_view) override {}
-};
-
-// Standard output goes nowhere while it lives (the converter reports the names it reads).
-class QuietStdout {
-public:
-    QuietStdout() : saved_(dup(1)) {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
 
 // Starts a program with its output discarded; returns its process id.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
@@ -179,11 +145,12 @@ int finish(pid_t pid) {
 
 void BM_DoConvLargest(benchmark::State& state) {
     const fs::path& input = largestInput();
-    QuietStdout quiet;
+    std::ostream nowhere(nullptr);  // the "Folder:" line is dropped
     for (auto _ : state) {
-        NullSink sink;
+        pelmox::test::NullSink sink;
         fs::path ofn;
-        if (pelmox::doConv(input, sink, ofn, fixedTime) != pelmox::kConverted) {
+        if (pelmox::doConv(input, sink, ofn, pelmox::test::fixedTime, nowhere) !=
+            pelmox::kConverted) {
             state.SkipWithError("the conversion failed");
             break;
         }
@@ -510,6 +477,5 @@ int main(int argc, char** argv) {
                "BM_WindowStart", "BM_EmptyWindowWithTextStart", 0);
     printRatio("4. pelmox-cli peak memory / open and close", collector.counters,
                "BM_CliPeakMemory/peak_rss_kib", "BM_OpenClosePeakMemory/peak_rss_kib", 0);
-    fs::remove_all(scratch());
     return 0;
 }

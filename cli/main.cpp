@@ -5,11 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "engine/conversion.h"
 
 namespace {
@@ -27,9 +22,20 @@ void print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// Standard output, with the host's line ends. The account ends most lines in CR LF, for the
+// window; here every CR LF becomes LF, which standard output in text mode writes as the host
+// ends lines (CR LF on Windows). A bare LF stays; a lone CR is the input's own byte and stays.
 class StdoutSink : public pelmox::TextSink {
 public:
-    void AppendText(std::string_view utf8) override { print(stdout, utf8); }
+    void AppendText(std::string_view utf8) override {
+        std::size_t from = 0;
+        for (std::size_t crlf; (crlf = utf8.find("\r\n", from)) != std::string_view::npos;
+             from = crlf + 2) {
+            print(stdout, utf8.substr(from, crlf - from));
+            print(stdout, "\n");
+        }
+        print(stdout, utf8.substr(from));
+    }
 };
 
 int run(const std::vector<std::filesystem::path>& args) {
@@ -64,12 +70,11 @@ int run(const std::vector<std::filesystem::path>& args) {
     StdoutSink out;
     int status = pelmox::kConverted;
     for (const std::filesystem::path& input : files) {
-        print(stdout, "Opening " + input.u8string() + " ... \r\n");
+        out.AppendText(pelmox::kOpeningPrefix + input.u8string() + pelmox::kOpeningSuffix);
         std::filesystem::path ofn;
         const int result = pelmox::doConv(input, out, ofn);
-        print(stdout, result == pelmox::kConverted
-                          ? "Conversion process completed successfully.\r\n"
-                          : "Conversion process failed!!!\r\n");
+        out.AppendText(pelmox::closingText(result));
+        out.AppendText("\n");
         std::fflush(stdout);
         if (status == pelmox::kConverted) {
             status = result;
@@ -83,8 +88,6 @@ int run(const std::vector<std::filesystem::path>& args) {
 // Paths come in as the platform spells them: bytes on POSIX, UTF-16 on Windows.
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
-    // The account carries its own CR LF line ends.
-    _setmode(_fileno(stdout), _O_BINARY);
     return run({argv + 1, argv + argc});
 }
 #else

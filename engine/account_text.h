@@ -8,6 +8,10 @@
 
 namespace pelmox {
 
+// The rule of 53 equals signs that sets off the card titles and the totals in the account.
+inline constexpr char kRule[] = "=====================================================\r\n";
+static_assert(sizeof kRule == 53 + 3);
+
 // Each byte becomes the Windows-1252 character it stands for. The five bytes that code page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the same value.
 std::string cp1252ToUtf8(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "engine/account_text.h"
 #include "engine/variable_file.h"
@@ -13,8 +14,7 @@ namespace pelmox {
 namespace {
 
 constexpr char kCommentsHeading[] = "File Comments:\n";
-constexpr char kTitlesHeading[] =
-    "=====================================================\r\nCard title lines:\r\n";
+constexpr char kTitlesHeading[] = "Card title lines:\r\n";
 constexpr char kCommentIndent[] = "    ";
 
 constexpr bool isSeparator(std::uint8_t firstByte) {
@@ -119,94 +119,149 @@ NameLine parseNameLine(LineReader& in) {
     return result;
 }
 
+namespace {
+
+// The card text is collected in place: every line after the name line is read straight into
+// the text at the write position, and what is kept of it stays there. The buffer also has
+// room for the header and trailer, so that the finished file is built in it.
+class CardCollector {
+public:
+    CardCollector(LineReader& in, TextSink& outBox, CardText& cards)
+        : in_(in), outBox_(outBox), cards_(cards), text_(cards.bytes) {
+        text_.reserve(std::max(kCardTextBufferSize, kMaxCardText + kFileOverhead));
+        text_.assign(kCardTextBufferSize, 0);
+    }
+
+    // Reads the first line after the name line whole; 0 when there is none.
+    std::size_t readFirstLine() { return in_.read(line(), kCardLineCapacity); }
+
+    bool atSeparator() const { return isSeparator(text_[pos_]); }
+
+    // The comment preamble, from the current line up to the first separator line: each line
+    // is listed and then read over by the next. False when the input ends first, or when the
+    // separator line that ends the preamble is the last line and has no line end. A last
+    // preamble line without a line end is not listed.
+    bool listPreamble(std::size_t read) {
+        outBox_.AppendText(kCommentsHeading);
+        while (!in_.eof()) {
+            outBox_.AppendText(kCommentIndent + cp1252ToUtf8(upToZero(bytesOf(line(), read))));
+            read = in_.read(line(), kCardLineCapacity);  // nothing read leaves the line as it was
+            if (atSeparator()) {
+                return !in_.eof();
+            }
+        }
+        return false;
+    }
+
+    // A separator line: its first byte becomes the zero that ends the card before it (the
+    // first separator has no card before it, so its zero is read over); the rest of the line
+    // is read over by the next read.
+    void startCard() {
+        text_[pos_] = 0;
+        if (cards_.count != 0) {
+            ++pos_;
+        } else {
+            outBox_.AppendText(kRule + std::string(kTitlesHeading));
+        }
+        ++cards_.count;
+        titlePending_ = true;
+    }
+
+    // A card line of `read` bytes, of which at most room_ were stored: cut at its first zero
+    // byte, mapped, listed when it is a card's first line, its line end made one CR, and kept.
+    // False when it cannot fit under the limit.
+    bool keepCardLine(std::size_t read) {
+        std::uint8_t* const cardLine = line();
+        std::size_t len = upToZero(bytesOf(cardLine, std::min(read, room_))).size();
+        if (len >= room_) {
+            return false;  // runs on without a zero byte past what was stored: cannot fit
+        }
+        mapBytes(cardLine, len);
+        if (titlePending_) {
+            outBox_.AppendText(titlePrefix(cards_.count) + cp1252ToUtf8(bytesOf(cardLine, len)));
+            titlePending_ = false;
+        }
+        len = endWithCr(cardLine, len);
+        pos_ += len;
+        return true;
+    }
+
+    // The kept text is within the limit.
+    bool fits() const { return pos_ <= kMaxCardText; }
+
+    // Reads the next line at the write position, storing only as much as could still fit.
+    // A card line of len bytes keeps len - 1 when it ends in CR LF, so a line of up to
+    // kMaxCardText - pos + 1 bytes can still fit; one more stored byte tells a line that runs
+    // past that from one that ends there.
+    std::size_t readNextLine() {
+        room_ = kMaxCardText + 2 - pos_;
+        return in_.read(line(), kCardLineCapacity, room_);
+    }
+
+    // The collected text stays in the buffer, cut to its length.
+    void finish() { text_.resize(pos_); }
+
+private:
+    std::uint8_t* line() { return &text_[pos_]; }
+
+    // A line that ends in LF ends in one CR instead: CR LF loses its LF, a bare LF becomes
+    // CR. Any other line stays as it is. Returns the new length.
+    static std::size_t endWithCr(std::uint8_t* cardLine, std::size_t len) {
+        if (len > 0 && cardLine[len - 1] == '\n') {
+            if (len >= 2 && cardLine[len - 2] == '\r') {
+                cardLine[--len] = 0;
+            } else {
+                cardLine[len - 1] = '\r';
+            }
+        }
+        return len;
+    }
+
+    LineReader& in_;
+    TextSink& outBox_;
+    CardText& cards_;
+    std::vector<std::uint8_t>& text_;
+    std::size_t pos_ = 0;  // the write position: the end of the text kept so far
+    // How many bytes of the current line were stored; set by readNextLine, so it matters for
+    // card lines only (the collection starts on a separator line).
+    std::size_t room_ = 0;
+    bool titlePending_ = false;
+};
+
+CardText failed(CardText& cards, CardText::Outcome outcome) {
+    cards.outcome = outcome;
+    cards.bytes.clear();
+    return std::move(cards);
+}
+
+}  // namespace
+
 CardText collectCards(LineReader& in, TextSink& outBox) {
     CardText cards;
-    // Every line is read straight into place at the write position. The buffer also has room
-    // for the header and trailer, so that the finished file is built in it.
-    std::vector<std::uint8_t>& text = cards.bytes;
-    text.reserve(std::max(kCardTextBufferSize, kMaxCardText + kFileOverhead));
-    text.assign(kCardTextBufferSize, 0);
-    std::size_t pos = 0;
+    CardCollector collector(in, outBox, cards);
 
-    std::size_t read = in.read(&text[pos], kCardLineCapacity);
+    std::size_t read = collector.readFirstLine();
     if (read == 0) {  // only the name line: no cards, which is no failure
-        text.clear();
+        cards.bytes.clear();
         return cards;
     }
-
-    if (!isSeparator(text[pos])) {
-        // The comment preamble: listed, never kept; each line is read over the one before.
-        outBox.AppendText(kCommentsHeading);
-        while (!in.eof()) {
-            outBox.AppendText(kCommentIndent + cp1252ToUtf8(upToZero(bytesOf(&text[pos], read))));
-            if (const std::size_t next = in.read(&text[pos], kCardLineCapacity)) {
-                read = next;
-            }
-            if (isSeparator(text[pos])) {
-                break;
-            }
-        }
-        if (in.eof()) {
-            cards.outcome = CardText::kNoCards;
-            text.clear();
-            return cards;
-        }
+    if (!collector.atSeparator() && !collector.listPreamble(read)) {
+        return failed(cards, CardText::kNoCards);
     }
-
-    bool titlePending = false;
-    // The loop starts on a separator line, read whole above; `room` matters for card lines only.
-    std::size_t room = read;
-    bool fits = true;
+    // From the first separator line on, each line starts a card or is card text.
     do {
-        std::uint8_t* line = &text[pos];
-        if (isSeparator(line[0])) {
-            // The separator's first byte becomes the zero that ends the card before it; the
-            // rest of the line is overwritten by the next read.
-            line[0] = 0;
-            if (cards.count != 0) {
-                ++pos;
-            } else {
-                outBox.AppendText(kTitlesHeading);
-            }
-            ++cards.count;
-            titlePending = true;
-        } else {
-            // Only `room` bytes of the line were stored. A line that runs on without a zero
-            // byte past them cannot fit, whatever its end looks like.
-            std::size_t len = upToZero(bytesOf(line, std::min(read, room))).size();
-            if (len >= room) {
-                fits = false;
-                break;
-            }
-            mapBytes(line, len);
-            if (titlePending) {
-                outBox.AppendText(titlePrefix(cards.count) + cp1252ToUtf8(bytesOf(line, len)));
-                titlePending = false;
-            }
-            if (len > 0 && line[len - 1] == '\n') {
-                if (len >= 2 && line[len - 2] == '\r') {
-                    line[--len] = 0;
-                } else {
-                    line[len - 1] = '\r';
-                }
-            }
-            pos += len;
+        if (collector.atSeparator()) {
+            collector.startCard();
+        } else if (!collector.keepCardLine(read)) {
+            return failed(cards, CardText::kTooLong);
         }
-        if (pos > kMaxCardText) {
-            fits = false;
-            break;
+        if (!collector.fits()) {
+            return failed(cards, CardText::kTooLong);
         }
-        // Enough of the next line to tell whether it still fits under the limit.
-        room = kMaxCardText + 2 - pos;
-        read = in.read(&text[pos], kCardLineCapacity, room);
+        read = collector.readNextLine();
     } while (read != 0);
 
-    if (!fits) {
-        cards.outcome = CardText::kTooLong;
-        text.clear();
-        return cards;
-    }
-    text.resize(pos);
+    collector.finish();
     return cards;
 }
 

@@ -1,7 +1,8 @@
 #include "engine/conversion.h"
 
-#include <cstdio>
+#include <array>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,26 +20,65 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr ResultTexts kResultTexts[kResultCodeCount] = {
-    {"", "", false, false},
-    {"File appears to be empty.\r\n", "     File was empty", false, false},
-    {"Failed to open %s\r\n", "     Could not open file", false, true},
-    {"No filename specified in input file!\r\nFirst line was blank.\r\n"
-     "See help file for format instructions.\r\n",
-     "     First line was blank", true, true},
-    {"Foldername and filename must both be <= 8 letters.\r\n",
-     "     Folder or filename too long (>8 characters)\r\n"
-     "     This may not be a NoteFolio input file.",
-     true, true},
-    {"Reached end of file without finding any cards.\r\n",
-     "     No cards found.\r\n     This may not be a NoteFolio input file)", true, true},
-    {"Unable to open output file: %s\r\n", "     Could not open output file.", false, false},
-    {"Card text is longer than 65523 bytes; split the cards over more than one file.\r\n",
-     "     Card text too long (>65523 bytes)", false, false},
-    {"Unable to write output file: %s\r\n", "     Could not write output file.", false, false},
-};
+// The row of each result code. Without a default, the compiler refuses a code that has no
+// row here (-Wswitch, an error with our warnings).
+constexpr ResultTexts resultRow(ResultCode code) {
+    switch (code) {
+        case kConverted:
+            return {"", "", false, false};
+        case kEmptyFile:
+            return {"File appears to be empty.\r\n", "     File was empty", false, false};
+        case kOpenFailed:
+            return {"Failed to open %s\r\n", "     Could not open file", false, true};
+        case kBlankNameLine:
+            return {
+                "No filename specified in input file!\r\nFirst line was blank.\r\n"
+                "See help file for format instructions.\r\n",
+                "     First line was blank", true, true};
+        case kNameTooLong:
+            return {"Foldername and filename must both be <= 8 letters.\r\n",
+                    "     Folder or filename too long (>8 characters)\r\n"
+                    "     This may not be a NoteFolio input file.",
+                    true, true};
+        case kNoCards:
+            return {"Reached end of file without finding any cards.\r\n",
+                    "     No cards found.\r\n     This may not be a NoteFolio input file)", true,
+                    true};
+        case kCreateFailed:
+            return {"Unable to open output file: %s\r\n", "     Could not open output file.", false,
+                    false};
+        case kTextTooLong:
+            return {
+                "Card text is longer than 65523 bytes; split the cards over more than one "
+                "file.\r\n",
+                "     Card text too long (>65523 bytes)", false, false};
+        case kWriteFailed:
+            return {"Unable to write output file: %s\r\n", "     Could not write output file.",
+                    false, false};
+    }
+    return {nullptr, nullptr, false, false};  // not a result code
+}
 
-constexpr char kRule[] = "=====================================================\r\n";
+// kResultCodeCount counts every code: the codes below it have rows, the one at it has none.
+constexpr bool everyCodeCounted() {
+    for (int code = 0; code < kResultCodeCount; ++code) {
+        if (resultRow(static_cast<ResultCode>(code)).account == nullptr) {
+            return false;
+        }
+    }
+    return resultRow(static_cast<ResultCode>(kResultCodeCount)).account == nullptr;
+}
+static_assert(everyCodeCounted());
+
+constexpr std::array<ResultTexts, kResultCodeCount> resultTable() {
+    std::array<ResultTexts, kResultCodeCount> table{};
+    for (int code = 0; code < kResultCodeCount; ++code) {
+        table[code] = resultRow(static_cast<ResultCode>(code));
+    }
+    return table;
+}
+constexpr std::array<ResultTexts, kResultCodeCount> kResultTexts = resultTable();
+
 constexpr char kColonRule[] = "::::::::::::::::::::::::::::::::::::::::\r\n";
 constexpr int kHeadLines = 10;
 constexpr std::size_t kHeadLineCapacity = 1023;
@@ -98,11 +138,9 @@ int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* i
     return code;
 }
 
-// Standard output hears of every name line that names something, whatever comes of it.
-void printNames(const std::string& folder, const std::string& name) {
-    const std::string line = fillIn("Folder: %s\tFilename: %s\n", {folder, name});
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+// The names stream hears of every name line that names something, whatever comes of it.
+void printNames(std::ostream& names, const std::string& folder, const std::string& name) {
+    names << fillIn("Folder: %s\tFilename: %s\n", {folder, name}) << std::flush;
 }
 
 int writeOutput(const std::vector<std::uint8_t>& file, const fs::path& ofn, TextSink& outBox) {
@@ -160,11 +198,13 @@ void showHead(LineReader& fp, int num, TextSink& outBox) {
     outBox.AppendText(kColonRule);
 }
 
-int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock) {
-    // Opened for reading only; a directory is refused here on every host.
+int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
+           std::ostream& names) {
+    // Opened for reading only, and only a regular file: a directory, a FIFO or a device is
+    // refused before it is opened, since opening a FIFO waits for a writer that may never come.
     std::ifstream input;
     std::error_code ec;
-    if (!fs::is_directory(inFile, ec)) {
+    if (fs::is_regular_file(fs::status(inFile, ec))) {
         input.open(inFile, std::ios::binary);
     }
     if (!input.is_open()) {
@@ -181,7 +221,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     }
     const std::string folder = cp1252ToUtf8(nameLine.folder);
     const std::string name = cp1252ToUtf8(nameLine.name);
-    printNames(folder, name);
+    printNames(names, folder, name);
     if (nameLine.folder.size() > kMaxNameLength || nameLine.name.size() > kMaxNameLength) {
         return reject(outBox, kNameTooLong, {}, &reader);
     }

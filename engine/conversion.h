@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 #include "engine/text_sink.h"
 
@@ -16,7 +17,7 @@ namespace pelmox {
 enum ResultCode : int {
     kConverted = 0,
     kEmptyFile = 1,      // the input has no first line
-    kOpenFailed = 2,     // the input cannot be opened (or is a directory)
+    kOpenFailed = 2,     // the input cannot be opened, or is not a regular file
     kBlankNameLine = 3,  // the first line names nothing
     kNameTooLong = 4,    // folder or variable name longer than 8 bytes
     kNoCards = 5,        // the input ended inside the comment preamble
@@ -24,7 +25,19 @@ enum ResultCode : int {
     kTextTooLong = 7,    // more card text than the variable's size field can count
     kWriteFailed = 8,    // writing, closing or renaming the output file failed
 };
-inline constexpr int kResultCodeCount = 9;
+inline constexpr int kResultCodeCount = kWriteFailed + 1;  // one past the last code
+
+// What the front ends write around a conversion's account: the opening line before it, made
+// of the prefix, the input path as the user gave it and the suffix; the closing text after
+// it, which has no line end.
+inline constexpr char kOpeningPrefix[] = "Opening ";
+inline constexpr char kOpeningSuffix[] = " ... \r\n";
+inline constexpr char kConversionSucceeded[] = "Conversion process completed successfully.";
+inline constexpr char kConversionFailed[] = "Conversion process failed!!!";
+
+constexpr const char* closingText(int result) {
+    return result == kConverted ? kConversionSucceeded : kConversionFailed;
+}
 
 // Every text that belongs to a result code.
 struct ResultTexts {
@@ -44,9 +57,10 @@ std::tm readLocalTime();
 // Converts the file at inFile, appending the account to outBox, and returns a ResultCode.
 // From the moment the output path is known, ofn holds it (after a name clash, the
 // time-stamped one); a run that fails before then leaves ofn as it was. Also prints
-// "Folder: ...\tFilename: ...\n" to standard output once the name line is read.
+// "Folder: ...\tFilename: ...\n" to `names` (standard output unless given) once the name
+// line is read.
 int doConv(const std::filesystem::path& inFile, TextSink& outBox, std::filesystem::path& ofn,
-           const LocalClock& clock = readLocalTime);
+           const LocalClock& clock = readLocalTime, std::ostream& names = std::cout);
 
 class LineReader;
 

@@ -28,6 +28,26 @@ constexpr std::array<std::uint8_t, kTemplateSize> kHeaderTemplate = {
     0x00, 0x00, 0x00,                                  // 0x58 contents start
 };
 
+// A per-file field lies in a zero slot of the template: inside it, and (where the template
+// goes on) ended by a fixed byte that is not zero, so that a field moved by a byte shows.
+constexpr bool zeroSlot(std::size_t offset, std::size_t size, bool endedByFixedByte) {
+    if (offset + size > kTemplateSize) {
+        return false;
+    }
+    for (std::size_t i = offset; i < offset + size; ++i) {
+        if (kHeaderTemplate[i] != 0) {
+            return false;
+        }
+    }
+    return !endedByFixedByte || kHeaderTemplate[offset + size] != 0;
+}
+static_assert(zeroSlot(kCommentOffset, kCommentFieldSize, true));       // then 0x3A: 1
+static_assert(zeroSlot(kVariableNameOffset, kVariableNameSize, true));  // then 0x48: 0x1C
+static_assert(zeroSlot(kFileLengthOffset, 4, true));                    // then 0x50: 0xA5
+static_assert(zeroSlot(kVariableSizeOffset, 4, false));                 // then contents
+static_assert(kHeaderTemplate[kVariableSizeOffset - 4] == 0xA5);  // 0x50: A5 5A 00 00 before it
+static_assert(kCardCountOffset == kTemplateSize && kHeaderSize == kTemplateSize + 1);
+
 void putLE32(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value);
     at[1] = static_cast<std::uint8_t>(value >> 8);

@@ -10,15 +10,14 @@
 
 namespace pelmox {
 
-// Offsets of the header block. Numbers are little-endian unless the field says otherwise.
-inline constexpr std::size_t kSignatureOffset = 0x00;      // 8 bytes, "**TI92P*"
-inline constexpr std::size_t kDefaultFolderOffset = 0x0A;  // 8 bytes, always "main"
-inline constexpr std::size_t kCommentOffset = 0x12;        // 40 bytes, zero-padded
-inline constexpr std::size_t kVariableNameOffset = 0x40;   // 8 bytes, zero-padded
-inline constexpr std::size_t kVariableTypeOffset = 0x48;   // 1 byte
-inline constexpr std::size_t kFileLengthOffset = 0x4C;     // 4 bytes
-inline constexpr std::size_t kVariableSizeOffset = 0x54;   // 4 bytes, big-endian
-inline constexpr std::size_t kCardCountOffset = 0x5B;      // 1 byte
+// Offsets of the header's per-file fields; the fixed bytes around them are the template's
+// (variable_file.cpp), which checks that each field falls in a slot of its own. Numbers are
+// little-endian unless the field says otherwise.
+inline constexpr std::size_t kCommentOffset = 0x12;       // 40 bytes, zero-padded
+inline constexpr std::size_t kVariableNameOffset = 0x40;  // 8 bytes, zero-padded
+inline constexpr std::size_t kFileLengthOffset = 0x4C;    // 4 bytes
+inline constexpr std::size_t kVariableSizeOffset = 0x54;  // 4 bytes, big-endian
+inline constexpr std::size_t kCardCountOffset = 0x5B;     // 1 byte
 
 inline constexpr std::size_t kTemplateSize = 0x5B;  // fixed bytes 0x00 to 0x5A
 inline constexpr std::size_t kHeaderSize = 0x5C;    // the card text starts here

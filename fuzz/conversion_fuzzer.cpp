@@ -1,30 +1,23 @@
 // Feeds arbitrary bytes to the converter as an input file and checks what it leaves behind:
 // a known result code; on success exactly one new file whose fields, trailer and checksum
 // agree with each other and with the account; on failure no new file; the input untouched.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
+#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/conversion.h"
 #include "engine/variable_file.h"
+#include "helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class StringSink : public pelmox::TextSink {
-public:
-    void AppendText(std::string_view utf8) override { text.append(utf8); }
-    std::string text;
-};
+using pelmox::test::readBytes;
 
 [[noreturn]] void broken(const char* what, const std::string& account) {
     std::fprintf(stderr, "invariant broken: %s\naccount:\n%s\n", what, account.c_str());
@@ -35,16 +28,11 @@ public:
     if (!(condition))     \
     broken(#condition, account.text)
 
-// A directory of its own for the whole run; each input is converted in root/work, so that a
-// file written anywhere else in root shows up too.
+// A directory of its own for the whole run, removed when the run exits; each input is
+// converted in root/work, so that a file written anywhere else in root shows up too.
 const fs::path& root() {
-    static const fs::path path = [] {
-        std::random_device seed;
-        fs::path p = fs::temp_directory_path() / ("pelmox-fuzz-" + std::to_string(seed()));
-        fs::create_directories(p);
-        return p;
-    }();
-    return path;
+    static const pelmox::test::ScratchDir dir("pelmox-fuzz-");
+    return dir.path();
 }
 
 std::vector<std::string> namesIn(const fs::path& dir) {
@@ -55,21 +43,8 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     return names;
 }
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 unsigned byteAt(const std::string& s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
-}
-
-std::tm fixedTime() {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 13;
-    return t;
 }
 
 }  // namespace
@@ -80,15 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(work);
     const fs::path input = work / "in.txt";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::ofstream(input, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    pelmox::test::writeBytes(input, bytes);
 
-    StringSink account;
+    pelmox::test::StringSink account;
+    std::ostringstream printed;
     fs::path ofn;
-    const int result = pelmox::doConv(input, account, ofn, fixedTime);
+    const int result = pelmox::doConv(input, account, ofn, pelmox::test::fixedTime, printed);
 
     EXPECT(result >= 0 && result < pelmox::kResultCodeCount && result != pelmox::kOpenFailed);
-    EXPECT(readAll(input) == bytes);
+    EXPECT(readBytes(input) == bytes);
     EXPECT(namesIn(root()) == std::vector<std::string>{"work"});
+    // Every name line that names something is reported, whatever comes of it.
+    EXPECT(printed.str().empty() ==
+           (result == pelmox::kEmptyFile || result == pelmox::kBlankNameLine));
     const std::vector<std::string> names = namesIn(work);
     if (result != pelmox::kConverted) {
         EXPECT(names == std::vector<std::string>{"in.txt"});
@@ -97,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     EXPECT(names.size() == 2);
     EXPECT(ofn.parent_path() == work);
-    const std::string file = readAll(ofn);
+    const std::string file = readBytes(ofn);
     unsigned long textBytes = 0;
     int cards = 0;
     // The totals line is the last one that starts so; a listed line may look like it too.

@@ -318,13 +318,11 @@ bool Form1::preOpenCheck(const QString& path) {
 
 int Form1::runConversion(const QString& path) {
     outBox->clear();
-    appendToOutBox(QStringLiteral("Opening ") + path + QStringLiteral(" ... \r\n"));
+    appendToOutBox(QString::fromUtf8(kOpeningPrefix) + path + QString::fromUtf8(kOpeningSuffix));
     ConvertBtn->setEnabled(false);
     OutBoxSink sink([this](const QString& text) { appendToOutBox(text); });
     const int result = doConv(toPath(path), sink, ofn);
-    appendToOutBox(result == kConverted
-                       ? QStringLiteral("Conversion process completed successfully.")
-                       : QStringLiteral("Conversion process failed!!!"));
+    appendToOutBox(QString::fromUtf8(closingText(result)));
     return result;
 }
 

@@ -9,8 +9,10 @@
 #ifdef _WIN32
 #define popen _popen
 #define pclose _pclose
+constexpr char kReadBytes[] = "rb";  // as written, with no line ends translated
 #else
 #include <sys/wait.h>
+constexpr char kReadBytes[] = "r";
 #endif
 
 namespace pelmox {
@@ -37,15 +39,11 @@ protected:
         const fs::path errFile = dir / "stderr.log";
         std::string command = quoted(PELMOX_CLI) + " " + args + " 2>" + quoted(errFile);
 #ifdef _WIN32
-        // _popen runs `cmd.exe /c`, which strips the first and the last quote of the line; the
-        // account's CRs survive only a binary pipe.
+        // _popen runs `cmd.exe /c`, which strips the first and the last quote of the line.
         command = "\"" + command + "\"";
-        const char* const mode = "rb";
-#else
-        const char* const mode = "r";
 #endif
         CliRun run{};
-        std::FILE* pipe = popen(command.c_str(), mode);
+        std::FILE* pipe = popen(command.c_str(), kReadBytes);
         char buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
@@ -71,29 +69,58 @@ protected:
     test::ScratchDir dir;
 };
 
-TEST_F(CliTest, ConvertsEveryFileAndPrintsTheAccount) {
+// The account as pelmox-cli prints it: its lines end as the host ends lines.
+std::string hostLines(const std::string& lfText) {
+#ifdef _WIN32
+    std::string out;
+    for (const char c : lfText) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+#else
+    return lfText;
+#endif
+}
+
+// The time in each comment label, which the tests cannot fix from outside, as "STAMP".
+std::string withoutTimes(std::string out) {
+    const std::string label = "Inserting label: pelmox:";
+    for (std::size_t at = out.find(label); at != std::string::npos; at = out.find(label, at + 1)) {
+        out.replace(at + label.size(), 14, "STAMP");
+    }
+    return out;
+}
+
+const std::string kRule = "=====================================================\n";
+
+TEST_F(CliTest, ConvertsEveryFileAndPrintsTheAccountWithHostLineEnds) {
     const fs::path a = copyOf("shopping.txt", "a.txt");
     const fs::path b = dir / "b.txt";
     writeBytes(b, "x\\y\n=\ncard\n");
     const CliRun run = cli(quoted(a) + " " + quoted(b));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(
-        run.out.rfind("Opening " + a.u8string() + " ... \r\nFolder: notes\tFilename: lists\n" +
-                          "Converting " + a.u8string() + " => ",
-                      0),
-        0u)
-        << run.out;
-    const std::string done =
-        "File checksum: 0x6f6 (1782)\r\nConversion process completed successfully.\r\n";
-    EXPECT_NE(run.out.find(done + "Opening " + b.u8string() + " ... \r\n"), std::string::npos);
+    const std::string expected =
+        "Opening " + a.u8string() + " ... \nFolder: notes\tFilename: lists\nConverting " +
+        a.u8string() + " => " + (dir / "notes.lists.v2y").u8string() + "\n" + kRule +
+        "Inserting label: pelmox:STAMP\nFile Comments:\n    Shopping for the weekend\n" + kRule +
+        "Card title lines:\n  1: Milk\n  2: Call\n" + kRule +
+        "Got of 16 bytes of text data in 2 cards.\nFile checksum: 0x6f6 (1782)\n"
+        "Conversion process completed successfully.\n"
+        "Opening " +
+        b.u8string() + " ... \nFolder: x\tFilename: y\nConverting " + b.u8string() + " => " +
+        (dir / "x.y.v2y").u8string() + "\n" + kRule + "Inserting label: pelmox:STAMP\n" + kRule +
+        "Card title lines:\n  1: card\n" + kRule +
+        "Got of 5 bytes of text data in 1 cards.\nFile checksum: 0x3db (987)\n"
+        "Conversion process completed successfully.\n";
+    EXPECT_TRUE(SameBytes(hostLines(expected), withoutTimes(run.out)));
 
     // The file is the fixture's but for the time in its comment label.
     std::string written = readBytes(dir / "notes.lists.v2y");
-    const std::string expected = readBytes(fs::path(PELMOX_TEST_DATA) / "shopping.v2y");
-    ASSERT_EQ(written.size(), expected.size());
-    written.replace(0x12, 21, expected, 0x12, 21);
-    EXPECT_TRUE(SameBytes(expected, written));
+    const std::string fixture = readBytes(fs::path(PELMOX_TEST_DATA) / "shopping.v2y");
+    ASSERT_EQ(written.size(), fixture.size());
+    written.replace(0x12, 21, fixture, 0x12, 21);
+    EXPECT_TRUE(SameBytes(fixture, written));
     EXPECT_TRUE(fs::exists(dir / "x.y.v2y"));
 }
 
@@ -103,13 +130,23 @@ TEST_F(CliTest, ExitStatusIsTheFirstFailure) {
     const fs::path good = copyOf("shopping.txt", "good.txt");
     const CliRun run = cli(quoted(dir / "missing.txt") + " " + quoted(empty) + " " + quoted(good));
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("Failed to open " + (dir / "missing.txt").u8string() +
-                           "\r\nConversion process failed!!!\r\n"),
+    EXPECT_NE(run.out.find(hostLines("Failed to open " + (dir / "missing.txt").u8string() +
+                                     "\nConversion process failed!!!\n")),
               std::string::npos);
-    EXPECT_NE(run.out.find("File appears to be empty.\r\nConversion process failed!!!\r\n"),
+    EXPECT_NE(run.out.find(hostLines("File appears to be empty.\nConversion process failed!!!\n")),
               std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "notes.lists.v2y"));
 }
+
+#ifndef _WIN32
+// A device is no input file: refused at once, never read as an empty one.
+TEST_F(CliTest, DeviceIsResult2) {
+    const CliRun run = cli("/dev/null");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out,
+              "Opening /dev/null ... \nFailed to open /dev/null\nConversion process failed!!!\n");
+}
+#endif
 
 TEST_F(CliTest, UsageErrorsAndInformation) {
     for (const std::string args : {"", "--frobnicate"}) {

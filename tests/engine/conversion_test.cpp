@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 #endif
 #ifdef __linux__
 #include <linux/fs.h>
@@ -51,7 +52,7 @@ protected:
     int convert(const std::string& bytes, const std::string& fileName = "in.txt") {
         input = dir / fileName;
         writeBytes(input, bytes);
-        const int result = doConv(input, account, ofn, test::fixedTime);
+        const int result = doConv(input, account, ofn, test::fixedTime, names);
         EXPECT_TRUE(SameBytes(bytes, readBytes(input))) << "the input was changed";
         return result;
     }
@@ -63,6 +64,7 @@ protected:
 
     test::ScratchDir dir;
     test::StringSink account;
+    std::ostringstream names;  // the "Folder:" lines
     fs::path input;
     fs::path ofn = "untouched";
     static constexpr std::string::size_type npos = std::string::npos;
@@ -70,9 +72,8 @@ protected:
 
 TEST_F(ConversionTest, ConvertsTheShoppingListByteForByte) {
     const std::string source = readBytes(PELMOX_TEST_DATA "/shopping.txt");
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert(source), kConverted);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Folder: notes\tFilename: lists\n");
+    EXPECT_EQ(names.str(), "Folder: notes\tFilename: lists\n");
 
     EXPECT_EQ(ofn, dir / "notes.lists.v2y");
     EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
@@ -90,6 +91,16 @@ TEST_F(ConversionTest, NameLineAloneGivesAnEmptyDocument) {
     EXPECT_EQ(account.text.find("Card title lines"), npos);
 }
 
+// The largest card text: its size field reads 0xFFFF. The line reads one byte more than the
+// text keeps, since its CR LF becomes one CR.
+TEST_F(ConversionTest, CardTextAtTheLimitConvertsWithCrLf) {
+    ASSERT_EQ(convert("x\\y\r\n=\r\n" + std::string(kMaxCardText - 1, 'a') + "\r\n"), kConverted);
+    const std::string file = readBytes(ofn);
+    ASSERT_EQ(file.size(), 65523u + 102u);
+    EXPECT_EQ(file.substr(0x54, 4), "\0\0\xFF\xFF"s);
+    EXPECT_EQ(file.substr(0x5C + 65521, 3), "a\r\0"s);
+}
+
 struct FailureCase {
     const char* label;
     std::string input;
@@ -105,10 +116,10 @@ class ConversionFailureTest : public ConversionTest,
 
 TEST_P(ConversionFailureTest, ReportsAndWritesNothing) {
     const FailureCase& c = GetParam();
-    testing::internal::CaptureStdout();
     EXPECT_EQ(convert(c.input), c.code);
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(endsWith(account.text, c.accountTail)) << account.text;
+    // Only a name line that names something is reported, whatever comes of it.
+    EXPECT_EQ(names.str().empty(), c.code == kEmptyFile || c.code == kBlankNameLine) << names.str();
     EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"});
     if (c.code != kNoCards && c.code != kTextTooLong) {
         EXPECT_EQ(ofn, "untouched");  // failed before the output path was known
@@ -140,29 +151,59 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TextTooLong", "x\\y\n=\n" + std::string(kMaxCardText, 'a') + "\n",
                     kTextTooLong,
                     "Card text is longer than 65523 bytes; split the cards over more than one "
+                    "file.\r\n"},
+        FailureCase{"TextTooLongWithCrLf",
+                    "x\\y\r\n=\r\n" + std::string(kMaxCardText, 'a') + "\r\n", kTextTooLong,
+                    "Card text is longer than 65523 bytes; split the cards over more than one "
                     "file.\r\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ConversionTest, InputThatCannotBeOpenedIsResult2) {
     for (const fs::path& path : {dir / "missing.txt", dir.path()}) {
         account.text.clear();
-        EXPECT_EQ(doConv(path, account, ofn, test::fixedTime), kOpenFailed);
+        EXPECT_EQ(doConv(path, account, ofn, test::fixedTime, names), kOpenFailed);
         EXPECT_EQ(account.text, "Failed to open " + shown(path) + "\r\n");
     }
     EXPECT_TRUE(dir.names().empty());
 }
 
+#ifndef _WIN32
+// A FIFO and a device are refused before they are opened. Opening the FIFO for reading would
+// let the writer below in, and the conversion would then succeed; when the converter keeps out,
+// the test lets the writer in itself.
+TEST_F(ConversionTest, FifoAndDeviceAreResult2WithoutOpening) {
+    const fs::path fifo = dir / "fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = open(fifo.c_str(), O_WRONLY);  // waits for a reader
+        const std::string bytes = "x\\y\n=\ncard\n";
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    });
+    const int result = doConv(fifo, account, ofn, test::fixedTime, names);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never waits
+    writer.join();
+    close(reader);
+    EXPECT_EQ(result, kOpenFailed);
+    EXPECT_EQ(account.text, "Failed to open " + shown(fifo) + "\r\n");
+
+    account.text.clear();
+    EXPECT_EQ(doConv("/dev/null", account, ofn, test::fixedTime, names), kOpenFailed);
+    EXPECT_EQ(account.text, "Failed to open /dev/null\r\n");
+    EXPECT_EQ(names.str(), "");
+    EXPECT_EQ(ofn, "untouched");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"fifo.txt"});
+}
+#endif
+
 TEST_F(ConversionTest, EightByteNamesAreAccepted) {
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert("abcdefgh\\ABCDEFGH\n=\nx\n"), kConverted);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Folder: abcdefgh\tFilename: ABCDEFGH\n");
+    EXPECT_EQ(names.str(), "Folder: abcdefgh\tFilename: ABCDEFGH\n");
     EXPECT_EQ(ofn, dir / "abcdefgh.ABCDEFGH.v2y");
 }
 
 TEST_F(ConversionTest, NamesAreWindows1252InFileNameAndRawInTheHeader) {
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert("caf\xE9\\\xE9t\xE9\n=\nx\n"), kConverted);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(ofn, dir / "caf\u00E9.\u00E9t\u00E9.v2y");
     EXPECT_EQ(readBytes(ofn).substr(0x40, 8), "\xE9t\xE9\0\0\0\0\0"s);
     EXPECT_NE(account.text.find("=> " + shown(ofn)), npos);
@@ -171,9 +212,7 @@ TEST_F(ConversionTest, NamesAreWindows1252InFileNameAndRawInTheHeader) {
 TEST_F(ConversionTest, AccountShowsInputBytesAsUtf8AndWhole) {
     const std::string longComment(5000, 'c');
     const std::string input = "x\\y\n" + longComment + "\n\x80 \x81 caf\xE9\n=\n%d%s%n \xAE\n";
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert(input), kConverted);
-    testing::internal::GetCapturedStdout();
     EXPECT_NE(account.text.find("    " + longComment + "\n    \u20AC \u0081 caf\u00E9\n"), npos);
     EXPECT_NE(account.text.find("  1: %d%s%n \u00B2\n"), npos);
 }
@@ -193,9 +232,7 @@ TEST_P(NameClashTest, TakesTheTimeStampedName) {
     } else {
         writeBytes(taken, "older file");
     }
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kConverted);
-    testing::internal::GetCapturedStdout();
 
     const fs::path stamped = dir / "notes.lists.20261213140509.v2y";
     EXPECT_EQ(ofn, stamped);
@@ -215,9 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameClashTest,
 TEST_F(ConversionTest, TakenTimeStampedNameIsReplacedWhole) {
     writeBytes(dir / "notes.lists.v2y", "older");
     writeBytes(dir / "notes.lists.20261213140509.v2y", std::string(1000, 'o'));
-    testing::internal::CaptureStdout();
     ASSERT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kConverted);
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
 }
 
@@ -239,9 +274,7 @@ TEST_F(ConversionTest, OutputNeverLeavesTheInputDirectory) {
          {Case{"a\\b\\c", true}, Case{"..\\..\\up", true}, Case{"/tmp\\x", true},
           Case{"a/b\\c", true}, Case{"c:\\x", kColonRefused}, Case{"x\\c:", kColonRefused}}) {
         account.text.clear();
-        testing::internal::CaptureStdout();
         const int result = convert(c.nameLine + "\n=\ncard\n"s);
-        testing::internal::GetCapturedStdout();
         if (c.refused) {
             EXPECT_EQ(result, kCreateFailed) << c.nameLine;
             EXPECT_TRUE(
@@ -262,9 +295,7 @@ TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path());
     writeBytes(dir / "bare.txt", "x\\y\n=\ncard\n");
-    testing::internal::CaptureStdout();
-    const int result = doConv("bare.txt", account, ofn, test::fixedTime);
-    testing::internal::GetCapturedStdout();
+    const int result = doConv("bare.txt", account, ofn, test::fixedTime, names);
     fs::current_path(previous);
     EXPECT_EQ(result, kConverted);
     EXPECT_EQ(ofn, "x.y.v2y");
@@ -275,9 +306,7 @@ TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
     writeBytes(dir / "notes.lists.v2y", "taken");
     fs::create_directory(dir / "notes.lists.20261213140509.v2y");
     writeBytes(dir / "notes.lists.20261213140509.v2y" / "inside", "kept");
-    testing::internal::CaptureStdout();
     EXPECT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kWriteFailed);
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(endsWith(
         account.text,
         "File checksum: 0x6f6 (1782)\r\nUnable to write output file: " + shown(ofn) + "\r\n"));
@@ -294,8 +323,9 @@ TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
     const rlimit limit{100, 100};
     setrlimit(RLIMIT_FSIZE, &limit);
     test::StringSink account;
+    std::ostringstream names;
     fs::path ofn;
-    const int result = doConv(input, account, ofn, test::fixedTime);
+    const int result = doConv(input, account, ofn, test::fixedTime, names);
     const bool reported = endsWith(
         account.text, "Unable to write output file: " + expectedOutput.u8string() + "\r\n");
     std::exit(reported ? result : 100 + result);
@@ -338,9 +368,7 @@ TEST_F(ConversionTest, DirectoryThatRefusesNewFilesIsResult6) {
     } else {
         chmod(locked.c_str(), 0555);
     }
-    testing::internal::CaptureStdout();
-    const int result = doConv(input, account, ofn, test::fixedTime);
-    testing::internal::GetCapturedStdout();
+    const int result = doConv(input, account, ofn, test::fixedTime, names);
     if (immutable) {
         flags &= ~FS_IMMUTABLE_FL;
         ioctl(fd, FS_IOC_SETFLAGS, &flags);

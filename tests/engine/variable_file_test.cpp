@@ -80,17 +80,12 @@ TEST(VariableFileTest, CardCountKeepsLowByteAndChecksumAddsWhatIsStored) {
 
 TEST(VariableFileTest, ChecksumWrapsAt16Bits) {
     const std::string text(65523, '\xFF');
-    const std::vector<std::uint8_t> file = [&] {
-        Header header = prepareHeader();
-        completeHeader(header, text.size(), 1, "x");
-        return buildVariableFile(header, bytes(text));
-    }();
-    unsigned long sum = 0;
-    for (std::size_t i = kVariableSizeOffset; i + 2 < file.size(); ++i) {
-        sum += file[i];
-    }
-    EXPECT_EQ(fileChecksum(file), sum % 65536);
-    EXPECT_EQ(file[file.size() - 2] | (file[file.size() - 1] << 8), sum % 65536);
+    const std::string file = build(kLabel, "x", 1, text);
+    // size bytes 0x00 0x00 0xFF 0xFF, count byte 1, 65,523 bytes of 0xFF, trailer 546: the sum
+    // 16,709,422 keeps its low 16 bits, 63,278 (0xF72E).
+    ASSERT_EQ(file.size(), 65523u + 102u);
+    EXPECT_EQ(file.substr(file.size() - 2), "\x2E\xF7");
+    EXPECT_EQ(fileChecksum(bytes(file)), 0xF72E);
 }
 
 TEST(VariableFileTest, ConvLBEStoresMostSignificantFirst) {
