@@ -8,6 +8,7 @@
 
 #include "ui/help.h"
 #include "ui/help_viewer.h"
+#include "ui/placement.h"
 
 using pelmox::ChmFile;
 using pelmox::HelpViewer;
@@ -34,6 +35,7 @@ private slots:
     void contentsListNests();
     void showsTheTopicWithItsContents();
     void followsALink();
+    void opensCentredOnItsOwner();
     void reusesItsWindow();
     void unreadableFileOpensNothing_data();
     void unreadableFileOpensNothing();
@@ -107,6 +109,24 @@ void HelpViewerTest::followsALink() {
                 .toByteArray()
                 .contains("font-family"));
     delete viewer;
+}
+
+void HelpViewerTest::opensCentredOnItsOwner() {
+    // Off the screen's centre, so that a viewer centred on the screen would be seen.
+    QWidget owner;
+    owner.setGeometry(150, 200, 500, 400);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    pelmox::openHelp(&owner, kChm + QStringLiteral("::/intro.htm"));
+    HelpViewer* viewer = owner.findChild<HelpViewer*>();
+    QVERIFY(viewer != nullptr);
+    const QRect outer(viewer->pos(), viewer->size() + pelmox::frameAllowance(viewer));
+    QVERIFY(viewer->screen()->availableGeometry().contains(outer));
+    // Centred, give or take the frame the viewer will get.
+    const QPoint offset = viewer->geometry().center() - owner.frameGeometry().center();
+    const int line = viewer->fontMetrics().height();
+    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2 * line,
+             qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 
 void HelpViewerTest::reusesItsWindow() {
