@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "ui/layout.h"
+
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -40,15 +42,14 @@ public:
     // The batch run's exit timer, one for the whole program.
     static QTimer* myTimer;
 
+    // How the laid-out sizes were scaled to the window's font and screen.
+    LayoutScale scale{};
+
     // Texts the path box shows.
     static const QString kPrompt;
     static const QString kCancelText;
     // File types offered by the file dialog: text files first, then all files.
     static const QString kFileFilter;
-
-    // Widths and heights are laid out for a 5 x 13 average character; this is the factor
-    // by which the window's own font is larger, as Windows Forms scales a form.
-    QSizeF autoScale() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
