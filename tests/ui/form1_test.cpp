@@ -49,6 +49,7 @@ private slots:
     void unopenablePaths_data();
     void unopenablePaths();
     void outBoxBreaksBareLineFeeds();
+    void longAccountArrivesWhole();
     void nonRegularFileIsRefusedAtOnce();
     void returnAndEnterPressTheFocusedButton();
     void boxOpensCentredAndShowsItsCaption();
@@ -387,6 +388,27 @@ void Form1Test::outBoxBreaksBareLineFeeds() {
     QVERIFY2(account.contains(QStringLiteral("File Comments:\n    first comment\n    second\n")),
              qPrintable(account));
     QVERIFY(account.contains(QStringLiteral("Card title lines:\n  1: title\n=====")));
+}
+
+void Form1Test::longAccountArrivesWhole() {
+    // The box takes the account in large pieces; an account of several pieces must arrive
+    // with every line once, CR LF breaking a line once, and the closing text at the end.
+    auto lines = [this](int comments) {
+        QByteArray text = "x\\y" + QByteArray::number(comments) + "\r\n";  // no name clash
+        for (int i = 0; i < comments; ++i) {
+            text += "comment line " + QByteArray::number(i) + ", long enough to fill pieces\r\n";
+        }
+        choose(writeFile(QStringLiteral("c%1.txt").arg(comments), text + "=\r\ncard\r\n"));
+        QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+        return form->outBox->blockCount();
+    };
+    const int few = lines(3);
+    const int many = lines(60000);  // about 3.5 MB of account
+    QCOMPARE(many - few, 60000 - 3);
+    const QString account = form->outBox->toPlainText();
+    QVERIFY(account.contains(
+        QStringLiteral("\n    comment line 59999, long enough to fill pieces\n=====")));
+    QVERIFY(account.endsWith(QStringLiteral("Conversion process completed successfully.")));
 }
 
 void Form1Test::nonRegularFileIsRefusedAtOnce() {
