@@ -20,8 +20,9 @@ QString FileDialog::filter;
 namespace {
 
 // Besides its text, a title bar holds the window's icon and up to three buttons, each about a
-// line high, with gaps between them.
-constexpr int kTitleBarLinesBesideText = 6;
+// line high, with gaps between them; a window manager that centres the caption needs that
+// room on both sides.
+constexpr int kTitleBarLinesBesideText = 9;
 
 // How wide a box must be for its whole caption to show in the title bar.
 int captionWidth(const QWidget& box, const QString& caption) {
