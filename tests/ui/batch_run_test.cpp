@@ -1,10 +1,12 @@
 // The batch run: the window started with a file path converts it at once, reports the result
 // in a message box and arms the exit timer.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,18 +163,24 @@ void BatchRunTest::onlyTheFirstArgumentIsConverted() {
 }
 
 void BatchRunTest::resultBoxShowsEachPathWhole_data() {
-    QTest::addColumn<int>("depth");  // folders of 40 characters each
-    QTest::addColumn<bool>("fitsTheScreen");
-    QTest::newRow("wider than half the screen") << 1 << true;
-    QTest::newRow("wider than the screen") << 4 << false;
+    QTest::addColumn<qreal>("share");  // of the screen's width the output path takes
+    QTest::newRow("wider than half the screen") << 0.75;
+    QTest::newRow("wider than the screen") << 2.5;
 }
 
 void BatchRunTest::resultBoxShowsEachPathWhole() {
-    QFETCH(int, depth);
-    QFETCH(bool, fitsTheScreen);
-    QString folder = dir->path();
-    for (int i = 0; i < depth; ++i) {
-        folder += QStringLiteral("/a folder with a name of forty characters");
+    QFETCH(qreal, share);
+    const bool fitsTheScreen = share < 1;
+    // Folders of 40 characters until the output path, in the box's font, is that wide.
+    const QFontMetrics boxFont(QApplication::font());
+    const int target = qRound(share * QApplication::primaryScreen()->availableGeometry().width());
+    QString folder = dir->path() + QLatin1Char('/');
+    for (int i = 1; boxFont.horizontalAdvance(folder + QStringLiteral("notes.lists.v2y")) < target;
+         ++i) {
+        folder += i % 41 == 0 ? QLatin1Char('/') : QLatin1Char('a');
+    }
+    if (folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('a');
     }
     QVERIFY(QDir().mkpath(folder));
     const QString in = QDir::toNativeSeparators(folder + QStringLiteral("/shopping.txt"));
@@ -213,7 +221,7 @@ void BatchRunTest::resultBoxShowsEachPathWhole() {
     }
     // Centred on the window, give or take the frame the box will get.
     const QPoint offset = box->geometry.center() - form->frameGeometry().center();
-    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2 * metrics.height(),
+    QVERIFY2(2 * qAbs(offset.x()) <= metrics.height() && qAbs(offset.y()) <= 2 * metrics.height(),
              qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 

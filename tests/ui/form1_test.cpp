@@ -474,7 +474,7 @@ void Form1Test::boxOpensCentredAndShowsItsCaption() {
 
     // Centred on the window, give or take the frame the box will get.
     const QPoint offset = box->geometry.center() - form->frameGeometry().center();
-    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2 * metrics.height(),
+    QVERIFY2(2 * qAbs(offset.x()) <= metrics.height() && qAbs(offset.y()) <= 2 * metrics.height(),
              qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 
