@@ -60,34 +60,15 @@ QString fromPath(const std::filesystem::path& path) {
 #endif
 }
 
-// Feeds the engine's account into the output box in large pieces: the box is not repainted
-// while a conversion runs, and every append costs it a layout pass, so a file of many short
-// lines appended one by one would keep the window busy for seconds. Pieces are joined whole,
-// never split, so a CR LF stays together.
+// Feeds the engine's account to the window.
 class OutBoxSink : public TextSink {
 public:
-    explicit OutBoxSink(std::function<void(const QString&)> append) : append_(std::move(append)) {}
-    ~OutBoxSink() override { flush(); }
-    OutBoxSink(const OutBoxSink&) = delete;
-    OutBoxSink& operator=(const OutBoxSink&) = delete;
-
-    void AppendText(std::string_view utf8) override {
-        pending_.append(utf8);
-        if (pending_.size() >= kPieceBytes) {
-            flush();
-        }
-    }
-    void flush() {
-        if (!pending_.empty()) {
-            append_(QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size())));
-            pending_.clear();
-        }
-    }
+    explicit OutBoxSink(std::function<void(std::string_view)> append)
+        : append_(std::move(append)) {}
+    void AppendText(std::string_view utf8) override { append_(utf8); }
 
 private:
-    static constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
-    std::function<void(const QString&)> append_;
-    std::string pending_;
+    std::function<void(std::string_view)> append_;
 };
 
 // The font's measure as Windows Forms takes it: the average width of the 52 letters and the
@@ -232,6 +213,7 @@ void Form1::ProcessArg() {
     }
 
     const int result = runConversion(path);
+    outBox->setFocus();
     if (result != kConverted) {
         const ResultTexts& texts = resultTexts(result);
         QString message =
@@ -331,6 +313,9 @@ void Form1::SConvertBtn_Click() {
     if (runConversion(path) == kConverted) {
         inFile->setText(kPrompt);
     }
+    // Convert is disabled now; without this the focus would pass to Exit, and a second press
+    // of Space would end the program.
+    outBox->setFocus();
 }
 
 void Form1::SExitBtn_Click() {
@@ -364,18 +349,32 @@ int Form1::runConversion(const QString& path) {
     outBox->clear();
     appendToOutBox(QStringLiteral("Opening ") + path + QStringLiteral(" ... \r\n"));
     ConvertBtn->setEnabled(false);
-    OutBoxSink sink([this](const QString& text) { appendToOutBox(text); });
+    OutBoxSink sink([this](std::string_view utf8) { appendAccount(utf8); });
     const int result = doConv(toPath(path), sink, ofn);
-    sink.flush();
     appendToOutBox(result == kConverted
                        ? QStringLiteral("Conversion process completed successfully.")
                        : QStringLiteral("Conversion process failed!!!"));
-    // Convert is disabled now; without this the focus would pass to Exit.
-    outBox->setFocus();
     return result;
 }
 
+void Form1::appendAccount(std::string_view utf8) {
+    pendingAccount_.append(utf8);
+    if (pendingAccount_.size() >= kAccountPieceBytes) {
+        flushAccount();
+    }
+}
+
+void Form1::flushAccount() {
+    if (!pendingAccount_.empty()) {
+        outBox->moveCursor(QTextCursor::End);
+        outBox->insertPlainText(QString::fromUtf8(pendingAccount_.data(),
+                                                  static_cast<qsizetype>(pendingAccount_.size())));
+        pendingAccount_.clear();
+    }
+}
+
 void Form1::appendToOutBox(const QString& text) {
+    flushAccount();  // what the engine appended comes first
     // The account ends lines in CR LF or LF; the box breaks a line once at either.
     outBox->moveCursor(QTextCursor::End);
     outBox->insertPlainText(text);

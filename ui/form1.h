@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "ui/layout.h"
 
@@ -73,6 +75,15 @@ private:
     // Clears the output box, converts the path and appends the closing text; the result code.
     int runConversion(const QString& path);
     void appendToOutBox(const QString& text);
+    // The engine's account goes to the output box in large pieces: every append costs the box
+    // a layout pass, so a file of many short lines appended one by one would keep the window
+    // busy for seconds, and the box is not repainted while a conversion runs anyway. Pieces
+    // are joined whole, never split, so a CR LF stays together; whatever is pending goes in
+    // before the next text of the window's own.
+    void appendAccount(std::string_view utf8);
+    void flushAccount();
+    static constexpr std::size_t kAccountPieceBytes = std::size_t(1) << 20;
+    std::string pendingAccount_;
 
     QStringList arguments_;
 };
