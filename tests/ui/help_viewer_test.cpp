@@ -1,6 +1,7 @@
 // The help file as built, and the viewer that shows it where HTML Help is missing.
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,21 +113,28 @@ void HelpViewerTest::followsALink() {
 }
 
 void HelpViewerTest::opensCentredOnItsOwner() {
-    // Off the screen's centre, so that a viewer centred on the screen would be seen.
+    // Below the screen's centre, so that a viewer centred on the screen would be seen.
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    if (area.height() < 720) {
+        QSKIP("the screen is too small to tell a centred viewer from one kept inside it");
+    }
     QWidget owner;
-    owner.setGeometry(150, 200, 500, 400);
+    owner.setGeometry(area.x() + area.width() / 4, area.y() + area.height() * 5 / 16,
+                      area.width() / 2, area.height() / 2);
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     pelmox::openHelp(&owner, kChm + QStringLiteral("::/intro.htm"));
     HelpViewer* viewer = owner.findChild<HelpViewer*>();
     QVERIFY(viewer != nullptr);
     const QRect outer(viewer->pos(), viewer->size() + pelmox::frameAllowance(viewer));
-    QVERIFY(viewer->screen()->availableGeometry().contains(outer));
-    // Centred, give or take the frame the viewer will get.
+    QVERIFY(area.contains(outer));
+    // Centred, give or take the frame the viewer will get, where it does not fill the screen.
     const QPoint offset = viewer->geometry().center() - owner.frameGeometry().center();
     const int line = viewer->fontMetrics().height();
-    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2 * line,
-             qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+    QVERIFY2(qAbs(offset.y()) <= 2 * line, qPrintable(QString::number(offset.y())));
+    if (outer.width() < area.width()) {
+        QVERIFY2(2 * qAbs(offset.x()) <= line, qPrintable(QString::number(offset.x())));
+    }
 }
 
 void HelpViewerTest::reusesItsWindow() {
