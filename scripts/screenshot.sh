@@ -1,39 +1,64 @@
 #!/usr/bin/env bash
-# Takes docs/window.png: the real pelmox under a virtual X server, right after converting
-# examples/shopping.txt. Run it after `make build`.
+# Takes the window's pictures: the real pelmox under a virtual X server, right after converting
+# examples/shopping.txt. docs/window.png at the usual 96 dpi; docs/window-144dpi.png with a
+# 144 dpi font on a 1280 x 1024 screen, where the window must shrink to fit. Run it after
+# `make build`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh xvfb xdotool imagemagick
 
 work=$(mktemp -d)
-trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 app_pid= xvfb_pid=
+trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+# shoot SCREEN FONT_DPI OUTPUT
+shoot() {
+    local screen=$1 dpi=$2 out=$3
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$work/display")"
 
-mkdir "$work/notes"
-cp examples/shopping.txt "$work/notes/shopping.txt"
-build/bin/pelmox "$work/notes/shopping.txt" >/dev/null 2>&1 &
-app_pid=$!
+    rm -rf "$work/notes"
+    mkdir "$work/notes"
+    cp examples/shopping.txt "$work/notes/shopping.txt"
+    QT_FONT_DPI=$dpi build/bin/pelmox "$work/notes/shopping.txt" >/dev/null 2>&1 &
+    app_pid=$!
 
-# Started with a file, pelmox converts it at once and shows the result in a box; move the box
-# aside and take the window.
-main= box=
-for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --name '^Pelmox$' 2>/dev/null); do
-        width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
-        if [ "$width" -lt 600 ]; then box=$id; else main=$id; fi
+    # Started with a file, pelmox converts it at once and shows the result in a box over the
+    # window; the wider of the two windows called Pelmox is the main window. Move the box aside
+    # and take the window.
+    local main= box= id width widest=0 count
+    for _ in $(seq 100); do
+        count=0
+        for id in $(xdotool search --onlyvisible --name '^Pelmox$' 2>/dev/null); do
+            width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
+            count=$((count + 1))
+            if [ "$width" -gt "$widest" ]; then
+                [ -n "$main" ] && box=$main
+                main=$id widest=$width
+            else
+                box=$id
+            fi
+        done
+        [ "$count" -ge 2 ] && [ -n "$box" ] && break
+        main= box= widest=0
+        sleep 0.1
     done
-    [ -n "$box" ] && [ -n "$main" ] && break
-    sleep 0.1
-done
-xdotool windowmove --sync "$box" 1000 800
-xdotool windowmove --sync "$main" 0 0
-sleep 0.5
-mkdir -p docs
-import -window "$main" docs/window.png
-xdotool windowfocus --sync "$box" key Return
-echo "wrote docs/window.png"
+    local height=${screen#*x}
+    xdotool windowmove --sync "$box" 0 "$((height - 60))"
+    sleep 0.5
+    mkdir -p docs
+    import -window "$main" "$out"
+    xdotool windowfocus --sync "$box" key Return
+    wait "$app_pid" || true
+    app_pid=
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+    echo "wrote $out ($(identify -format '%w x %h' "$out"))"
+}
+
+shoot 1400x1000 96 docs/window.png
+shoot 1280x1024 144 docs/window-144dpi.png

@@ -1,7 +1,14 @@
 #include "ui/dialogs.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/placement.h"
 
 namespace pelmox {
 
@@ -10,18 +17,90 @@ bool FileDialog::hasNextFileName = false;
 QString FileDialog::nextFileName;
 QString FileDialog::filter;
 
+namespace {
+
+// Besides its text, a title bar holds the window's icon and up to three buttons, each about a
+// line high, with gaps between them; a window manager that centres the caption needs that
+// room on both sides.
+constexpr int kTitleBarLinesBesideText = 9;
+
+// How wide a box must be for its whole caption to show in the title bar.
+int captionWidth(const QWidget& box, const QString& caption) {
+    QFont title = box.font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    return metrics.horizontalAdvance(caption) + kTitleBarLinesBesideText * metrics.height();
+}
+
+}  // namespace
+
 void MessageBox::show(QWidget* parent, const QString& text, const QString& caption) {
     shownSoFar().push_back({text, caption});
     if (nextAnswer != NoButton) {
         nextAnswer = NoButton;
         return;
     }
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowTitle(caption);
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* label = new QLabel(&box);
+    label->setObjectName(QStringLiteral("text"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);  // a path is never broken where the label likes
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(label);
+    layout->addWidget(buttons);
+
     // The program's texts end their lines in CR LF; a label breaks lines at LF alone.
     QString shownText = text;
     shownText.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::NoIcon, caption, shownText, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
+    const int widest =
+        availableArea(parent != nullptr ? parent : &box).width() - frameAllowance(&box).width();
+    const QMargins margins = layout->contentsMargins();
+    const QFontMetrics metrics(label->font());
+    label->setText(
+        fitLines(shownText, widest - margins.left() - margins.right(),
+                 [&metrics](const QString& line) { return metrics.horizontalAdvance(line); }));
+
+    layout->activate();
+    QSize size = box.sizeHint();
+    size.setWidth(std::min(widest, std::max(size.width(), captionWidth(box, caption))));
+    box.setFixedSize(size);
+    centreOn(&box, parent);
     box.exec();
+}
+
+QString MessageBox::fitLines(const QString& text, int maxWidth,
+                             const std::function<int(const QString&)>& widthOf) {
+    QStringList shown;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        qsizetype start = 0;
+        while (widthOf(line.mid(start)) > maxWidth) {
+            // The last separator that keeps the piece within maxWidth, else the first one.
+            qsizetype cut = -1;
+            for (qsizetype i = start; i < line.size() - 1; ++i) {
+                if (line[i] != QLatin1Char('/') && line[i] != QLatin1Char('\\')) {
+                    continue;
+                }
+                if (cut >= 0 && widthOf(line.mid(start, i + 1 - start)) > maxWidth) {
+                    break;
+                }
+                cut = i + 1;
+            }
+            if (cut < 0) {
+                break;  // no separator left: the rest is one name
+            }
+            shown.append(line.mid(start, cut - start));
+            start = cut;
+        }
+        shown.append(line.mid(start));
+    }
+    return shown.join(QLatin1Char('\n'));
 }
 
 void MessageBox::setNextAnswer(Button button) {

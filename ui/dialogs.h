@@ -3,13 +3,16 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QWidget;
 
 namespace pelmox {
 
-// A modal message box with a text, a caption, one OK button and no icon.
+// A modal message box with a text, a caption, one OK button and no icon. It opens centred on
+// its parent, at least as wide as its caption with the title bar's buttons, and shows each line
+// of its text whole, as wide as the screen allows.
 class MessageBox {
 public:
     enum Button { NoButton, Ok };
@@ -24,6 +27,11 @@ public:
     static void setNextAnswer(Button button);
     // Every box shown since the program started (or since the list was cleared).
     static std::vector<Shown>& shownSoFar();
+
+    // The box's text with a line that is wider than maxWidth broken after a path separator
+    // ('/' or '\\'), never inside a name; a name wider than maxWidth stays whole.
+    static QString fitLines(const QString& text, int maxWidth,
+                            const std::function<int(const QString&)>& widthOf);
 
 private:
     static Button nextAnswer;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -15,12 +16,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <QtMath>
 #include <functional>
 
 #include "engine/conversion.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
+#include "ui/layout.h"
+#include "ui/placement.h"
 
 namespace pelmox {
 
@@ -38,10 +40,6 @@ const QString Form1::kFileFilter = QStringLiteral("Text Files (*.txt);;All Files
 
 namespace {
 
-// The layout's own sizes, for a font whose average character is 5 x 13 pixels.
-constexpr int kBaseCharWidth = 5;
-constexpr int kBaseCharHeight = 13;
-constexpr QSize kClientSize(650, 455);
 constexpr QSize kDefaultButtonSize(75, 23);
 
 constexpr int kExitDelayMs = 800;
@@ -62,17 +60,35 @@ QString fromPath(const std::filesystem::path& path) {
 #endif
 }
 
-// Feeds the engine's account into the output box.
+// Feeds the engine's account to the window.
 class OutBoxSink : public TextSink {
 public:
-    explicit OutBoxSink(std::function<void(const QString&)> append) : append_(std::move(append)) {}
-    void AppendText(std::string_view utf8) override {
-        append_(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    }
+    explicit OutBoxSink(std::function<void(std::string_view)> append)
+        : append_(std::move(append)) {}
+    void AppendText(std::string_view utf8) override { append_(utf8); }
 
 private:
-    std::function<void(const QString&)> append_;
+    std::function<void(std::string_view)> append_;
 };
+
+// The font's measure as Windows Forms takes it: the average width of the 52 letters and the
+// line height.
+FontMeasure measure(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(
+                QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) /
+                52,
+            metrics.height()};
+}
+
+QFont shrunk(QFont font, qreal ratio) {
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * ratio);
+    } else {
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * ratio)));
+    }
+    return font;
+}
 
 }  // namespace
 
@@ -83,17 +99,6 @@ Form1::Form1(const QStringList& arguments, QWidget* parent)
     }
     InitializeComponent();
     ProcessArg();
-}
-
-QSizeF Form1::autoScale() const {
-    // As Windows Forms measures a font: the average width of the 52 letters, rounded, and the
-    // line height.
-    const QFontMetricsF metrics(font());
-    const qreal average = metrics.horizontalAdvance(QStringLiteral(
-                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) /
-                          52;
-    return {qreal(qRound(average)) / kBaseCharWidth,
-            qreal(qCeil(metrics.height())) / kBaseCharHeight};
 }
 
 void Form1::InitializeComponent() {
@@ -151,7 +156,14 @@ void Form1::InitializeComponent() {
     helpButton->setAccessibleName(QStringLiteral("Help"));
     connect(helpButton, &QPushButton::clicked, this, &Form1::SHelpBtn_Click);
 
-    // Positions and sizes as laid out, scaled to the font the window really has.
+    // Positions and sizes as laid out, scaled to the font the window really has, and the whole
+    // window, fonts included, made smaller where that would not fit on the screen.
+    const QRect area = availableArea(this);
+    scale = layoutScale(measure(font()), area.size() - frameAllowance(this));
+    if (scale.shrink < 1) {
+        setFont(shrunk(font(), scale.shrink));
+        outBox->setFont(shrunk(outBox->font(), scale.shrink));
+    }
     struct Placement {
         QWidget* control;
         QRect bounds;
@@ -165,11 +177,11 @@ void Form1::InitializeComponent() {
         {outBox, {24, 112, 600, 320}},
         {helpButton, {568, 56, 40, 40}},
     };
-    const QSizeF scale = autoScale();
     for (const Placement& p : placements) {
-        p.control->setGeometry(
-            qRound(p.bounds.x() * scale.width()), qRound(p.bounds.y() * scale.height()),
-            qRound(p.bounds.width() * scale.width()), qRound(p.bounds.height() * scale.height()));
+        p.control->setGeometry(scaled(p.bounds, scale.factor));
+    }
+    for (QPushButton* button : {SFileBtn, ConvertBtn, ExitBtn, helpButton}) {
+        button->installEventFilter(this);
     }
     setTabOrder(inFile, SFileBtn);
     setTabOrder(SFileBtn, ConvertBtn);
@@ -184,8 +196,9 @@ void Form1::InitializeComponent() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(qRound(kClientSize.width() * scale.width()),
-                 qRound(kClientSize.height() * scale.height()));
+    setFixedSize(scaled(kClientSize, scale.factor));
+    // Where the boxes of a batch run can find it before the window manager has placed it.
+    centreOn(this, nullptr);
 }
 
 void Form1::ProcessArg() {
@@ -200,6 +213,7 @@ void Form1::ProcessArg() {
     }
 
     const int result = runConversion(path);
+    outBox->setFocus();
     if (result != kConverted) {
         const ResultTexts& texts = resultTexts(result);
         QString message =
@@ -230,6 +244,17 @@ void Form1::TimerEventProcessor() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // Return and Enter press the focused button, as Space does.
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (button->isEnabled()) {
+                button->click();
+            }
+            return true;
+        }
+    }
     if (watched == inFile) {
         switch (event->type()) {
             case QEvent::DragEnter:
@@ -288,6 +313,9 @@ void Form1::SConvertBtn_Click() {
     if (runConversion(path) == kConverted) {
         inFile->setText(kPrompt);
     }
+    // Convert is disabled now; without this the focus would pass to Exit, and a second press
+    // of Space would end the program.
+    outBox->setFocus();
 }
 
 void Form1::SExitBtn_Click() {
@@ -303,7 +331,8 @@ void Form1::SHelpBtn_Click() {
 bool Form1::preOpenCheck(const QString& path) {
     const QFileInfo info(path);
     QFile file(path);
-    if (!path.isEmpty() && !info.isDir() && file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is opened: opening a FIFO waits for a writer, a device may never answer.
+    if (!path.isEmpty() && info.isFile() && file.open(QIODevice::ReadOnly)) {
         file.close();
         return true;
     }
@@ -320,13 +349,30 @@ int Form1::runConversion(const QString& path) {
     outBox->clear();
     appendToOutBox(QString::fromUtf8(kOpeningPrefix) + path + QString::fromUtf8(kOpeningSuffix));
     ConvertBtn->setEnabled(false);
-    OutBoxSink sink([this](const QString& text) { appendToOutBox(text); });
+    OutBoxSink sink([this](std::string_view utf8) { appendAccount(utf8); });
     const int result = doConv(toPath(path), sink, ofn);
     appendToOutBox(QString::fromUtf8(closingText(result)));
     return result;
 }
 
+void Form1::appendAccount(std::string_view utf8) {
+    pendingAccount_.append(utf8);
+    if (pendingAccount_.size() >= kAccountPieceBytes) {
+        flushAccount();
+    }
+}
+
+void Form1::flushAccount() {
+    if (!pendingAccount_.empty()) {
+        outBox->moveCursor(QTextCursor::End);
+        outBox->insertPlainText(QString::fromUtf8(pendingAccount_.data(),
+                                                  static_cast<qsizetype>(pendingAccount_.size())));
+        pendingAccount_.clear();
+    }
+}
+
 void Form1::appendToOutBox(const QString& text) {
+    flushAccount();  // what the engine appended comes first
     // The account ends lines in CR LF or LF; the box breaks a line once at either.
     outBox->moveCursor(QTextCursor::End);
     outBox->insertPlainText(text);

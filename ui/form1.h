@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QWidget>
 #include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "ui/layout.h"
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -40,15 +44,14 @@ public:
     // The batch run's exit timer, one for the whole program.
     static QTimer* myTimer;
 
+    // How the laid-out sizes were scaled to the window's font and screen.
+    LayoutScale scale{};
+
     // Texts the path box shows.
     static const QString kPrompt;
     static const QString kCancelText;
     // File types offered by the file dialog: text files first, then all files.
     static const QString kFileFilter;
-
-    // Widths and heights are laid out for a 5 x 13 average character; this is the factor
-    // by which the window's own font is larger, as Windows Forms scales a form.
-    QSizeF autoScale() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +75,15 @@ private:
     // Clears the output box, converts the path and appends the closing text; the result code.
     int runConversion(const QString& path);
     void appendToOutBox(const QString& text);
+    // The engine's account goes to the output box in large pieces: every append costs the box
+    // a layout pass, so a file of many short lines appended one by one would keep the window
+    // busy for seconds, and the box is not repainted while a conversion runs anyway. Pieces
+    // are joined whole, never split, so a CR LF stays together; whatever is pending goes in
+    // before the next text of the window's own.
+    void appendAccount(std::string_view utf8);
+    void flushAccount();
+    static constexpr std::size_t kAccountPieceBytes = std::size_t(1) << 20;
+    std::string pendingAccount_;
 
     QStringList arguments_;
 };

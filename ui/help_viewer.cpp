@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "ui/placement.h"
+
 namespace pelmox {
 
 namespace {
@@ -191,6 +193,10 @@ HelpViewer* HelpViewer::showHelp(const QString& location, QWidget* owner) {
         }
         delete viewer;
         viewer = new HelpViewer(std::move(chm), path, owner);
+        // It opens on the window it helps with, and never larger than the screen.
+        const QSize room = availableArea(viewer).size() - frameAllowance(viewer);
+        viewer->resize(viewer->size().boundedTo(room));
+        centreOn(viewer, owner != nullptr ? owner->window() : nullptr);
     }
     viewer->showTopic(topic);
     viewer->show();

@@ -1,15 +1,18 @@
 // The batch run: the window started with a file path converts it at once, reports the result
 // in a message box and arms the exit timer.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "shown_box.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
 
@@ -35,6 +38,8 @@ private slots:
     void unopenableInput_data();
     void unopenableInput();
     void onlyTheFirstArgumentIsConverted();
+    void resultBoxShowsEachPathWhole_data();
+    void resultBoxShowsEachPathWhole();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -155,6 +160,69 @@ void BatchRunTest::onlyTheFirstArgumentIsConverted() {
     const auto form = start({first, second});
     QVERIFY(QFile::exists(dir->filePath(QStringLiteral("main.first.v2y"))));
     QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("main.second.v2y"))));
+}
+
+void BatchRunTest::resultBoxShowsEachPathWhole_data() {
+    QTest::addColumn<qreal>("share");  // of the screen's width the output path takes
+    QTest::newRow("wider than half the screen") << 0.75;
+    QTest::newRow("wider than the screen") << 2.5;
+}
+
+void BatchRunTest::resultBoxShowsEachPathWhole() {
+    QFETCH(qreal, share);
+    const bool fitsTheScreen = share < 1;
+    // Folders of 40 characters until the output path, in the box's font, is that wide.
+    const QFontMetrics boxFont(QApplication::font());
+    const int target = qRound(share * QApplication::primaryScreen()->availableGeometry().width());
+    QString folder = dir->path() + QLatin1Char('/');
+    for (int i = 1; boxFont.horizontalAdvance(folder + QStringLiteral("notes.lists.v2y")) < target;
+         ++i) {
+        folder += i % 41 == 0 ? QLatin1Char('/') : QLatin1Char('a');
+    }
+    if (folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('a');
+    }
+    QVERIFY(QDir().mkpath(folder));
+    const QString in = QDir::toNativeSeparators(folder + QStringLiteral("/shopping.txt"));
+    QFile::copy(QStringLiteral(PELMOX_TEST_DATA "/shopping.txt"), in);
+    const QString out = QDir::toNativeSeparators(folder + QStringLiteral("/notes.lists.v2y"));
+
+    const auto box = readNextBox();
+    const auto form = std::make_unique<Form1>(QStringList{QStringLiteral("pelmox"), in});
+    QVERIFY(box->seen);
+    QCOMPARE(box->caption, QStringLiteral("Pelmox"));
+    QVERIFY(!box->wordWrap);
+    const QStringList lines = box->text.split(QLatin1Char('\n'));
+    if (fitsTheScreen) {
+        QCOMPARE(lines, QStringList({QStringLiteral("File conversion completed successfully:"),
+                                     in + QStringLiteral(" to"), out}));
+    } else {
+        // Broken only after a separator; the file names whole, each on its line's end.
+        QString joined = box->text;
+        QCOMPARE(joined.remove(QLatin1Char('\n')),
+                 QStringLiteral("File conversion completed successfully:") + in +
+                     QStringLiteral(" to") + out);
+        const QString sep = QDir::separator();
+        auto wholeAtTheEnd = [&sep](const QString& line, const QString& name) {
+            return line == name || line.endsWith(sep + name);
+        };
+        for (const QString& line : lines) {
+            QVERIFY2(line.endsWith(sep) || line.endsWith(QLatin1Char(':')) ||
+                         wholeAtTheEnd(line, QStringLiteral("shopping.txt to")) ||
+                         wholeAtTheEnd(line, QStringLiteral("notes.lists.v2y")),
+                     qPrintable(line));
+        }
+        QVERIFY(wholeAtTheEnd(lines.last(), QStringLiteral("notes.lists.v2y")));
+        QVERIFY(lines.size() > 3);
+    }
+    const QFontMetrics metrics(box->font);
+    for (const QString& line : lines) {
+        QVERIFY2(metrics.horizontalAdvance(line) <= box->textRoom, qPrintable(line));
+    }
+    // Centred on the window, give or take the frame the box will get.
+    const QPoint offset = box->geometry.center() - form->frameGeometry().center();
+    QVERIFY2(2 * qAbs(offset.x()) <= metrics.height() && qAbs(offset.y()) <= 2 * metrics.height(),
+             qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 
 QTEST_MAIN(BatchRunTest)

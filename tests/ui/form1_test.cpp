@@ -14,9 +14,16 @@
 #include <QTest>
 #include <QUrl>
 
+#include "shown_box.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
 #include "ui/help.h"
+#include "ui/layout.h"
+#include "ui/placement.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using pelmox::FileDialog;
 using pelmox::Form1;
@@ -29,8 +36,10 @@ private slots:
     void init();
     void cleanup();
     void controlsAsBuilt();
-    void layoutScalesWithTheFont_data();
-    void layoutScalesWithTheFont();
+    void layoutScale_data();
+    void layoutScale();
+    void windowFitsFontAndScreen_data();
+    void windowFitsFontAndScreen();
     void fileDialog();
     void dropTakesTheFirstFile();
     void dropWithoutFilesChangesNothing();
@@ -40,6 +49,14 @@ private slots:
     void unopenablePaths_data();
     void unopenablePaths();
     void outBoxBreaksBareLineFeeds();
+    void longAccountArrivesWhole();
+    void nonRegularFileIsRefusedAtOnce();
+    void returnAndEnterPressTheFocusedButton();
+    void boxOpensCentredAndShowsItsCaption();
+    void centredOn_data();
+    void centredOn();
+    void boxLinesBreakOnlyAfterSeparators_data();
+    void boxLinesBreakOnlyAfterSeparators();
     void helpLocation_data();
     void helpLocation();
     void exitClosesTheWindow();
@@ -118,7 +135,11 @@ void Form1Test::controlsAsBuilt() {
     QCOMPARE(form->inFile->cursor().shape(), Qt::ForbiddenCursor);
     QCOMPARE(form->outBox->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(form->outBox->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(QFontInfo(form->outBox->font()).fixedPitch());
+    // Whatever font the system resolves for the output box, it draws every character equally
+    // wide (a font's own fixed-pitch flag is not to be trusted).
+    const QFontMetrics fixed(form->outBox->font());
+    QCOMPARE(fixed.horizontalAdvance(QStringLiteral("iiii")),
+             fixed.horizontalAdvance(QStringLiteral("WWWW")));
     QVERIFY(!form->windowIcon().availableSizes().isEmpty());
     QVERIFY(!form->helpButton->icon().availableSizes().isEmpty());
     for (QWidget* control :
@@ -148,13 +169,67 @@ void Form1Test::controlsAsBuilt() {
     }
 }
 
-void Form1Test::layoutScalesWithTheFont_data() {
-    QTest::addColumn<int>("pointSize");
-    QTest::newRow("default font") << 0;
-    QTest::newRow("large font") << 20;
+void Form1Test::layoutScale_data() {
+    QTest::addColumn<qreal>("averageWidth");
+    QTest::addColumn<qreal>("height");
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<qreal>("shrink");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QRect>("outBox");
+    QTest::addColumn<QRect>("helpButton");
+    QTest::addColumn<QRect>("SFileBtn");
+    const QSize wide(1920, 1080);
+    QTest::newRow("the layout's own 5 x 13")
+        << 5.0 << 13.0 << wide << 1.0 << QSize(650, 455) << QRect(24, 112, 600, 320)
+        << QRect(568, 56, 40, 40) << QRect(48, 64, 75, 23);
+    QTest::newRow("DejaVu Sans 9 pt at 96 dpi")
+        << 6.94 << 13.97 << wide << 1.0 << QSize(910, 490) << QRect(34, 121, 840, 345)
+        << QRect(795, 60, 56, 43) << QRect(67, 69, 105, 25);
+    QTest::newRow("average 6.5 rounds up")
+        << 6.5 << 13.0 << wide << 1.0 << QSize(910, 455) << QRect(34, 112, 840, 320)
+        << QRect(795, 56, 56, 40) << QRect(67, 64, 105, 23);
+    QTest::newRow("average 6.49 rounds down")
+        << 6.49 << 13.0 << wide << 1.0 << QSize(780, 455) << QRect(29, 112, 720, 320)
+        << QRect(682, 56, 48, 40) << QRect(58, 64, 90, 23);
+    QTest::newRow("height rounds up")
+        << 5.0 << 13.01 << wide << 1.0 << QSize(650, 490) << QRect(24, 121, 600, 345)
+        << QRect(568, 60, 40, 43) << QRect(48, 69, 75, 25);
+    QTest::newRow("fits exactly") << 7.0 << 14.0 << QSize(910, 490) << 1.0 << QSize(910, 490)
+                                  << QRect(34, 121, 840, 345) << QRect(795, 60, 56, 43)
+                                  << QRect(67, 69, 105, 25);
+    // 1280 x 1024 at 144 dpi is 853 x 683 logical pixels, less the frame.
+    QTest::newRow("too wide: 144 dpi on 1280 x 1024")
+        << 7.0 << 14.0 << QSize(853, 660) << 853.0 / 910 << QSize(853, 459)
+        << QRect(31, 113, 787, 323) << QRect(745, 57, 52, 40) << QRect(63, 65, 98, 23);
+    QTest::newRow("too high") << 10.0 << 26.0 << QSize(1400, 800) << 800.0 / 910 << QSize(1143, 800)
+                              << QRect(42, 197, 1055, 563) << QRect(999, 98, 70, 70)
+                              << QRect(84, 113, 132, 40);
 }
 
-void Form1Test::layoutScalesWithTheFont() {
+void Form1Test::layoutScale() {
+    QFETCH(qreal, averageWidth);
+    QFETCH(qreal, height);
+    QFETCH(QSize, room);
+    QFETCH(qreal, shrink);
+    QFETCH(QSize, client);
+    QFETCH(QRect, outBox);
+    QFETCH(QRect, helpButton);
+    QFETCH(QRect, SFileBtn);
+    const pelmox::LayoutScale scale = pelmox::layoutScale({averageWidth, height}, room);
+    QCOMPARE(scale.shrink, shrink);
+    QCOMPARE(pelmox::scaled(QSize(650, 455), scale.factor), client);
+    QCOMPARE(pelmox::scaled(QRect(24, 112, 600, 320), scale.factor), outBox);
+    QCOMPARE(pelmox::scaled(QRect(568, 56, 40, 40), scale.factor), helpButton);
+    QCOMPARE(pelmox::scaled(QRect(48, 64, 75, 23), scale.factor), SFileBtn);
+}
+
+void Form1Test::windowFitsFontAndScreen_data() {
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("large font") << 20;  // far too large for the test screen: shrinks to fit
+}
+
+void Form1Test::windowFitsFontAndScreen() {
     QFETCH(int, pointSize);
     const QFont original = QApplication::font();
     if (pointSize > 0) {
@@ -162,31 +237,45 @@ void Form1Test::layoutScalesWithTheFont() {
         large.setPointSize(pointSize);
         QApplication::setFont(large);
     }
-    Form1 scaled({QStringLiteral("pelmox")});
+    Form1 window({QStringLiteral("pelmox")});
     QApplication::setFont(original);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (pointSize > 0) {
+        QVERIFY(window.scale.shrink < 1);
+    }
 
-    const QSizeF s = scaled.autoScale();
-    auto expect = [&](QWidget* control, int x, int y, int w, int h) {
-        QCOMPARE(control->geometry(), QRect(qRound(x * s.width()), qRound(y * s.height()),
-                                            qRound(w * s.width()), qRound(h * s.height())));
+    // Every control in its laid-out place at the window's scale.
+    const QSizeF s = window.scale.factor;
+    auto expect = [&](QWidget* control, const QRect& laidOut) {
+        QCOMPARE(control->geometry(), pelmox::scaled(laidOut, s));
     };
-    expect(scaled.inFile, 24, 24, 600, 20);
-    expect(scaled.label1, 22, 7, 117, 12);
-    expect(scaled.SFileBtn, 48, 64, 75, 23);
-    expect(scaled.ConvertBtn, 248, 64, 75, 23);
-    expect(scaled.ExitBtn, 416, 64, 75, 23);
-    expect(scaled.outBox, 24, 112, 600, 320);
-    expect(scaled.helpButton, 568, 56, 40, 40);
-    QCOMPARE(scaled.size(), QSize(qRound(650 * s.width()), qRound(455 * s.height())));
+    expect(window.inFile, {24, 24, 600, 20});
+    expect(window.label1, {22, 7, 117, 12});
+    expect(window.SFileBtn, {48, 64, 75, 23});
+    expect(window.ConvertBtn, {248, 64, 75, 23});
+    expect(window.ExitBtn, {416, 64, 75, 23});
+    expect(window.outBox, {24, 112, 600, 320});
+    expect(window.helpButton, {568, 56, 40, 40});
+    QCOMPARE(window.size(), pelmox::scaled(QSize(650, 455), s));
+
+    // The whole window, frame and all, on the screen's available area.
+    const QRect area = window.screen()->availableGeometry();
+    QVERIFY2(area.contains(QRect(window.pos(), window.size() + pelmox::frameAllowance(&window))),
+             qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                            .arg(window.width())
+                            .arg(window.height())
+                            .arg(window.x())
+                            .arg(window.y())));
 
     // Nothing clipped: every text fits its control, every control fits the window.
-    for (QWidget* control : scaled.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        QVERIFY2(scaled.rect().contains(control->geometry()), qPrintable(control->objectName()));
+    for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY2(window.rect().contains(control->geometry()), qPrintable(control->objectName()));
     }
-    const QFontMetrics metrics(scaled.font());
-    QVERIFY(metrics.horizontalAdvance(scaled.label1->text()) <= scaled.label1->width());
-    QVERIFY(metrics.horizontalAdvance(scaled.inFile->text()) < scaled.inFile->width());
-    for (QPushButton* button : {scaled.SFileBtn, scaled.ConvertBtn, scaled.ExitBtn}) {
+    const QFontMetrics metrics(window.font());
+    QVERIFY(metrics.horizontalAdvance(window.label1->text()) <= window.label1->width());
+    QVERIFY(metrics.horizontalAdvance(window.inFile->text()) < window.inFile->width());
+    for (QPushButton* button : {window.SFileBtn, window.ConvertBtn, window.ExitBtn}) {
         QVERIFY(metrics.horizontalAdvance(button->text()) < button->width());
         QVERIFY(metrics.height() < button->height());
     }
@@ -299,6 +388,146 @@ void Form1Test::outBoxBreaksBareLineFeeds() {
     QVERIFY2(account.contains(QStringLiteral("File Comments:\n    first comment\n    second\n")),
              qPrintable(account));
     QVERIFY(account.contains(QStringLiteral("Card title lines:\n  1: title\n=====")));
+}
+
+void Form1Test::longAccountArrivesWhole() {
+    // The box takes the account in large pieces; an account of several pieces must arrive
+    // with every line once, CR LF breaking a line once, and the closing text at the end.
+    auto lines = [this](int comments) {
+        QByteArray text = "x\\y" + QByteArray::number(comments) + "\r\n";  // no name clash
+        for (int i = 0; i < comments; ++i) {
+            text += "comment line " + QByteArray::number(i) + ", long enough to fill pieces\r\n";
+        }
+        choose(writeFile(QStringLiteral("c%1.txt").arg(comments), text + "=\r\ncard\r\n"));
+        QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+        return form->outBox->blockCount();
+    };
+    const int few = lines(3);
+    const int many = lines(60000);  // about 3.5 MB of account
+    QCOMPARE(many - few, 60000 - 3);
+    const QString account = form->outBox->toPlainText();
+    QVERIFY(account.contains(
+        QStringLiteral("\n    comment line 59999, long enough to fill pieces\n=====")));
+    QVERIFY(account.endsWith(QStringLiteral("Conversion process completed successfully.")));
+}
+
+void Form1Test::nonRegularFileIsRefusedAtOnce() {
+#ifdef _WIN32
+    QSKIP("no FIFOs here");
+#else
+    // Opening a FIFO would wait for a writer that never comes.
+    const QString fifo = dir->filePath(QStringLiteral("pipe.txt"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/null")}) {
+        MessageBox::shownSoFar().clear();
+        drop({QUrl::fromLocalFile(path)});
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+        QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+        QCOMPARE(MessageBox::shownSoFar()[0].text, QStringLiteral("Could not open that file"));
+        QVERIFY(form->ConvertBtn->isEnabled());
+        QVERIFY(form->outBox->toPlainText().isEmpty());
+    }
+#endif
+}
+
+void Form1Test::returnAndEnterPressTheFocusedButton() {
+    choose(copyFixture(QStringLiteral("in.txt")));
+    form->ConvertBtn->setFocus();
+    QTest::keyClick(form->ConvertBtn, Qt::Key_Return);
+    QVERIFY(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")));
+    // Convert is disabled now; the focus is on the account, not on Exit.
+    QCOMPARE(form->focusWidget(), form->outBox);
+    QTest::keyClick(form->outBox, Qt::Key_Space);
+    QTest::keyClick(form->outBox, Qt::Key_Return);
+    QVERIFY(form->isVisible());
+
+    // Enter on the keypad too; Return on a disabled button does nothing.
+    FileDialog::setNextFileName(copyFixture(QStringLiteral("again.txt")));
+    QTest::keyClick(form->SFileBtn, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(form->inFile->text(), QDir::toNativeSeparators(dir->filePath("again.txt")));
+    choose(QString());
+    QTest::keyClick(form->ConvertBtn, Qt::Key_Return);
+    QCOMPARE(form->inFile->text(), Form1::kCancelText);
+    QTest::keyClick(form->ExitBtn, Qt::Key_Return);
+    QVERIFY(!form->isVisible());
+}
+
+void Form1Test::boxOpensCentredAndShowsItsCaption() {
+    // Away from the screen's centre, so that a box centred on the screen would be seen.
+    form->move(10, 20);
+    const QString path = QDir::toNativeSeparators(dir->filePath(QStringLiteral("gone.txt")));
+    drop({QUrl::fromLocalFile(path)});
+    const auto box = readNextBox();
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    QVERIFY(box->seen);
+    QCOMPARE(box->caption, QStringLiteral("Pelmox Error"));
+    QCOMPARE(box->text, QStringLiteral("File not found."));
+
+    // Room for the caption in the title bar beside the icon and three buttons.
+    QFont title = box->font;
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    QVERIFY2(
+        box->geometry.width() >= metrics.horizontalAdvance(box->caption) + 4 * metrics.height(),
+        qPrintable(QString::number(box->geometry.width())));
+
+    // Centred on the window, give or take the frame the box will get.
+    const QPoint offset = box->geometry.center() - form->frameGeometry().center();
+    QVERIFY2(2 * qAbs(offset.x()) <= metrics.height() && qAbs(offset.y()) <= 2 * metrics.height(),
+             qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+}
+
+void Form1Test::centredOn_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("at");
+    // On a screen of 1000 x 800 whose available area starts below a 40-pixel panel.
+    QTest::newRow("centred") << QRect(100, 100, 600, 400) << QSize(200, 100) << QPoint(300, 250);
+    QTest::newRow("odd leftover rounds down")
+        << QRect(100, 100, 601, 401) << QSize(200, 100) << QPoint(300, 250);
+    QTest::newRow("kept off the right and bottom edges")
+        << QRect(700, 600, 300, 200) << QSize(400, 300) << QPoint(600, 500);
+    QTest::newRow("kept below the panel")
+        << QRect(0, 0, 200, 100) << QSize(300, 200) << QPoint(0, 40);
+    QTest::newRow("larger than the area shows its top left")
+        << QRect(100, 100, 200, 200) << QSize(1200, 900) << QPoint(0, 40);
+}
+
+void Form1Test::centredOn() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, at);
+    QCOMPARE(pelmox::centredOn(owner, size, QRect(0, 40, 1000, 760)), at);
+}
+
+void Form1Test::boxLinesBreakOnlyAfterSeparators_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxWidth");
+    QTest::addColumn<QString>("shown");
+    // Each character one unit wide.
+    QTest::newRow("fits") << QStringLiteral("a\nC:\\notes\\lists.v2y") << 18
+                          << QStringLiteral("a\nC:\\notes\\lists.v2y");
+    QTest::newRow("broken after the last separator that fits")
+        << QStringLiteral("/home/me/notes/notes.shopping.20261213160033.v2y") << 20
+        << QStringLiteral("/home/me/notes/\nnotes.shopping.20261213160033.v2y");
+    QTest::newRow("every line on its own")
+        << QStringLiteral("Done:\n/aaaa/bbbb/cccc/d.txt to\nC:\\xx\\yyyy\\z.v2y") << 10
+        << QStringLiteral("Done:\n/aaaa/\nbbbb/cccc/\nd.txt to\nC:\\xx\\\nyyyy\\z.v2y");
+    QTest::newRow("a name wider than the room stays whole")
+        << QStringLiteral("/a/averyveryverylongname/b") << 6
+        << QStringLiteral("/a/\naveryveryverylongname/\nb");
+    QTest::newRow("no separator at all")
+        << QStringLiteral("abcdefghij") << 4 << QStringLiteral("abcdefghij");
+}
+
+void Form1Test::boxLinesBreakOnlyAfterSeparators() {
+    QFETCH(QString, text);
+    QFETCH(int, maxWidth);
+    QFETCH(QString, shown);
+    QCOMPARE(
+        MessageBox::fitLines(text, maxWidth, [](const QString& line) { return int(line.size()); }),
+        shown);
 }
 
 void Form1Test::helpLocation_data() {

@@ -1,6 +1,7 @@
 // The help file as built, and the viewer that shows it where HTML Help is missing.
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "ui/help.h"
 #include "ui/help_viewer.h"
+#include "ui/placement.h"
 
 using pelmox::ChmFile;
 using pelmox::HelpViewer;
@@ -34,6 +36,7 @@ private slots:
     void contentsListNests();
     void showsTheTopicWithItsContents();
     void followsALink();
+    void opensCentredOnItsOwner();
     void reusesItsWindow();
     void unreadableFileOpensNothing_data();
     void unreadableFileOpensNothing();
@@ -107,6 +110,31 @@ void HelpViewerTest::followsALink() {
                 .toByteArray()
                 .contains("font-family"));
     delete viewer;
+}
+
+void HelpViewerTest::opensCentredOnItsOwner() {
+    // Below the screen's centre, so that a viewer centred on the screen would be seen.
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    if (area.height() < 720) {
+        QSKIP("the screen is too small to tell a centred viewer from one kept inside it");
+    }
+    QWidget owner;
+    owner.setGeometry(area.x() + area.width() / 4, area.y() + area.height() * 5 / 16,
+                      area.width() / 2, area.height() / 2);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    pelmox::openHelp(&owner, kChm + QStringLiteral("::/intro.htm"));
+    HelpViewer* viewer = owner.findChild<HelpViewer*>();
+    QVERIFY(viewer != nullptr);
+    const QRect outer(viewer->pos(), viewer->size() + pelmox::frameAllowance(viewer));
+    QVERIFY(area.contains(outer));
+    // Centred, give or take the frame the viewer will get, where it does not fill the screen.
+    const QPoint offset = viewer->geometry().center() - owner.frameGeometry().center();
+    const int line = viewer->fontMetrics().height();
+    QVERIFY2(qAbs(offset.y()) <= 2 * line, qPrintable(QString::number(offset.y())));
+    if (outer.width() < area.width()) {
+        QVERIFY2(2 * qAbs(offset.x()) <= line, qPrintable(QString::number(offset.x())));
+    }
 }
 
 void HelpViewerTest::reusesItsWindow() {
