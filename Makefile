@@ -4,7 +4,8 @@ JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
 # Debian packages the build and the tests need.
-PACKAGES := g++ make cmake googletest libgtest-dev qt6-base-dev libchm-dev fp-utils xvfb xdotool
+PACKAGES := g++ make cmake googletest libgtest-dev qt6-base-dev libchm-dev fp-utils xvfb xdotool \
+	pkg-config libticonv-dev libtifiles-dev
 
 .PHONY: all deps build test test-asan fuzz bench run clean
 
