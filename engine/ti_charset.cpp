@@ -133,6 +133,9 @@ int tiByteFor(char32_t c) {
 }
 
 int tiByteForInput(char32_t c) {
+    if (c < U' ' || c == U'\x7F') {
+        return static_cast<int>(c);  // controls: the byte of the same value
+    }
     for (const auto& [from, to] : kInputAliases) {
         if (from == c) {
             return to;

@@ -16,6 +16,8 @@ int tiByteFor(char32_t c);
 
 // As tiByteFor, plus the input aliases (‘ ’ → ', “ ” → ", – — → -, no-break space → space,
 // and » → 0x16, ® → 0xB2 which keep the input format's meaning); -1 when none.
+// The control characters U+0001 to U+001F and U+007F stand for the byte of the same value, as
+// those bytes do in a Windows-1252 file.
 int tiByteForInput(char32_t c);
 
 // Appends c as UTF-8.
