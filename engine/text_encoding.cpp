@@ -26,8 +26,8 @@ struct Utf8Scan {
 Utf8Scan scanUtf8(std::streambuf& in) {
     Utf8Scan scan;
     std::vector<std::uint8_t> block(kScanBlockSize);
-    std::size_t held = 0;  // the start of a sequence that the previous block cut off
-    int line = 1;
+    std::size_t held = 0;       // the start of a sequence that the previous block cut off
+    std::size_t lineFeeds = 0;  // in the blocks before this one
     bool first = true;
     for (;;) {
         const std::streamsize got = in.sgetn(reinterpret_cast<char*>(block.data() + held),
@@ -41,9 +41,17 @@ Utf8Scan scanUtf8(std::streambuf& in) {
         }
         first = false;
         while (at < end) {
+            // Text is mostly ASCII: skip it eight bytes at a time.
+            std::uint64_t eight;
+            while (at + 8 <= end &&
+                   (std::memcpy(&eight, &block[at], 8), (eight & 0x8080808080808080u) == 0)) {
+                at += 8;
+            }
+            if (at == end) {
+                break;
+            }
             const std::uint8_t b = block[at];
             if (b < 0x80) {
-                line += b == '\n';
                 ++at;
                 continue;
             }
@@ -57,7 +65,8 @@ Utf8Scan scanUtf8(std::streambuf& in) {
                     std::all_of(block.begin() + at + 1, block.begin() + end, isContinuation)) {
                     break;
                 }
-                scan.invalidLine = line;
+                const auto before = std::count(block.begin(), block.begin() + at, '\n');
+                scan.invalidLine = static_cast<int>(1 + lineFeeds + before);
                 return scan;
             }
             scan.multiByte = true;
@@ -66,6 +75,7 @@ Utf8Scan scanUtf8(std::streambuf& in) {
         if (last) {
             return scan;
         }
+        lineFeeds += std::count(block.begin(), block.begin() + at, '\n');
         held = end - at;
         std::memmove(block.data(), block.data() + at, held);
     }
