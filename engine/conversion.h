@@ -1,4 +1,5 @@
-// The conversion engine: turns a card text file into a NoteFolio variable file (.v2y).
+// The conversion engine: turns a card text file into a NoteFolio variable file (.v2y, or
+// .9xy or .89y for the other models).
 //
 // A conversion talks to its caller through three things only: the input path, an append-only
 // text sink for its account (the window's output box, standard output, a string in the tests)
@@ -21,7 +22,7 @@ enum ResultCode : int {
     kEmptyFile = 1,              // the input has no first line
     kOpenFailed = 2,             // the input cannot be opened, or is not a regular file
     kBlankNameLine = 3,          // the first line names nothing
-    kNameTooLong = 4,            // folder or variable name longer than 8 bytes
+    kNameTooLong = 4,            // folder or variable name longer than 8 calculator characters
     kNoCards = 5,                // the input ended inside the comment preamble
     kCreateFailed = 6,           // the output file cannot be created where it belongs
     kTextTooLong = 7,            // more card text than the variable's size field can count
