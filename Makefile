@@ -3,11 +3,12 @@ BUILD_DIR ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-# Debian packages by purpose: building and running the programs; the tests on top of that;
-# building and checking the Debian package on top of that.
+# Debian packages by purpose: building and running the programs; the tests on top of that (the
+# calculator file libraries serve the tests as oracles only); building and checking the Debian
+# package on top of that.
 PACKAGES := g++ make cmake qt6-base-dev libchm-dev fp-utils
 TEST_PACKAGES := googletest libgtest-dev xvfb xdotool desktop-file-utils appstream \
-	shared-mime-info man-db
+	shared-mime-info man-db pkg-config libticonv-dev libtifiles-dev
 PACKAGING_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream
 
 # make install PREFIX=... DESTDIR=...

@@ -1,6 +1,7 @@
 // pelmox-cli: converts card text files to NoteFolio documents without a window.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,51 @@ namespace {
 constexpr int kUsageError = 64;  // EX_USAGE
 
 constexpr char kUsage[] =
-    "Usage: pelmox-cli FILE...\n"
+    "Usage: pelmox-cli [--model=MODEL] [--encoding=ENCODING] FILE...\n"
     "       pelmox-cli --help | --version\n"
-    "Converts each card text FILE into a NoteFolio document (.v2y) beside it.\n"
+    "Converts each card text FILE into a NoteFolio document beside it.\n"
+    "  --model=v200       for a Voyage 200: FOLDER.NAME.v2y (the default)\n"
+    "  --model=ti92plus   for a TI-92 Plus: FOLDER.NAME.9xy\n"
+    "  --model=ti89       for a TI-89 or TI-89 Titanium: FOLDER.NAME.89y\n"
+    "  --encoding=auto    UTF-8 when the file starts with a byte-order mark or is valid\n"
+    "                     UTF-8 with a character beyond ASCII, else Windows-1252 (the default)\n"
+    "  --encoding=utf-8 | --encoding=windows-1252   read every file so\n"
     "Exit status: 0 when every file converted, otherwise the result code of the first\n"
-    "file that failed (1 to 8), or 64 for a usage error.\n";
+    "file that failed (1 to 9), or 64 for a usage error.\n";
+
+template <typename T>
+struct Choice {
+    std::string_view name;
+    T value;
+};
+
+constexpr Choice<pelmox::Model> kModels[] = {
+    {"v200", pelmox::Model::kVoyage200},
+    {"ti92plus", pelmox::Model::kTi92Plus},
+    {"ti89", pelmox::Model::kTi89},
+};
+
+constexpr Choice<pelmox::EncodingChoice> kEncodings[] = {
+    {"auto", pelmox::EncodingChoice::kAuto},
+    {"utf-8", pelmox::EncodingChoice::kUtf8},
+    {"windows-1252", pelmox::EncodingChoice::kWindows1252},
+};
+
+// The value of "--option=value" when arg is that option and value one of choices.
+template <typename T, std::size_t N>
+bool chosen(std::string_view arg, std::string_view option, const Choice<T> (&choices)[N],
+            T& value) {
+    if (arg.substr(0, option.size()) != option) {
+        return false;
+    }
+    for (const Choice<T>& choice : choices) {
+        if (arg.substr(option.size()) == choice.name) {
+            value = choice.value;
+            return true;
+        }
+    }
+    return false;
+}
 
 void print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -40,6 +81,7 @@ public:
 
 int run(const std::vector<std::filesystem::path>& args) {
     std::vector<std::filesystem::path> files;
+    pelmox::ConversionOptions options;
     bool optionsEnded = false;
     for (const std::filesystem::path& path : args) {
         const std::string spelled = path.u8string();
@@ -52,6 +94,9 @@ int run(const std::vector<std::filesystem::path>& args) {
         } else if (!optionsEnded && arg == "--version") {
             print(stdout, "pelmox-cli " PELMOX_VERSION "\n");
             return 0;
+        } else if (!optionsEnded && (chosen(arg, "--model=", kModels, options.model) ||
+                                     chosen(arg, "--encoding=", kEncodings, options.encoding))) {
+            continue;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             print(stderr, "pelmox-cli: unknown option ");
             print(stderr, arg);
@@ -72,7 +117,8 @@ int run(const std::vector<std::filesystem::path>& args) {
     for (const std::filesystem::path& input : files) {
         out.AppendText(pelmox::kOpeningPrefix + input.u8string() + pelmox::kOpeningSuffix);
         std::filesystem::path ofn;
-        const int result = pelmox::doConv(input, out, ofn);
+        const int result =
+            pelmox::doConv(input, out, ofn, pelmox::readLocalTime, std::cout, options);
         out.AppendText(pelmox::closingText(result));
         out.AppendText("\n");
         std::fflush(stdout);

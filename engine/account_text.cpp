@@ -1,6 +1,9 @@
 #include "engine/account_text.h"
 
+#include <cctype>
 #include <cstdint>
+
+#include "engine/ti_charset.h"
 
 namespace pelmox {
 
@@ -13,19 +16,6 @@ constexpr std::uint16_t kHighControls[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
 };
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -43,6 +33,19 @@ std::string cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string shownText(std::string_view bytes, Encoding encoding) {
+    return encoding == Encoding::kUtf8 ? shownUtf8(bytes) : cp1252ToUtf8(bytes);
+}
+
+std::string codePointDigits(char32_t c) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string digits;
+    for (unsigned long v = c; v != 0 || digits.size() < 4; v >>= 4) {
+        digits.insert(digits.begin(), kDigits[v & 0xF]);
+    }
+    return digits;
+}
+
 std::string_view upToZero(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
 }
@@ -51,12 +54,17 @@ std::string fillIn(std::string_view pattern, std::initializer_list<std::string_v
     std::string out;
     auto value = values.begin();
     for (std::size_t i = 0; i < pattern.size(); ++i) {
+        std::size_t end = i + 1;  // past the placeholder's width digits
+        while (pattern[i] == '%' && end < pattern.size() &&
+               std::isdigit(static_cast<unsigned char>(pattern[end]))) {
+            ++end;
+        }
         const bool placeholder =
-            pattern[i] == '%' && i + 1 < pattern.size() &&
-            (pattern[i + 1] == 's' || pattern[i + 1] == 'd' || pattern[i + 1] == 'x');
+            pattern[i] == '%' && end < pattern.size() &&
+            std::string_view("sdxX").find(pattern[end]) != std::string_view::npos;
         if (placeholder && value != values.end()) {
             out += *value++;
-            ++i;
+            i = end;
         } else {
             out += pattern[i];
         }

@@ -1,10 +1,12 @@
-// The account is UTF-8 text: input bytes are shown as the Windows-1252 characters they stand
-// for, and messages are filled in without ever reading input text as a format.
+// The account is UTF-8 text: input bytes are shown as the characters they stand for in the
+// file's encoding, and messages are filled in without ever reading input text as a format.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "engine/text_encoding.h"
 
 namespace pelmox {
 
@@ -16,11 +18,19 @@ static_assert(sizeof kRule == 53 + 3);
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the same value.
 std::string cp1252ToUtf8(std::string_view bytes);
 
+// Input text as it is shown: a Windows-1252 file's bytes through cp1252ToUtf8, a UTF-8 file's
+// text as written (with U+FFFD for any byte that is no part of a character).
+std::string shownText(std::string_view bytes, Encoding encoding);
+
+// A code point in upper-case hexadecimal, at least four digits, as U+ names it: 00E9, 1F600.
+std::string codePointDigits(char32_t c);
+
 // The bytes up to the first zero byte: input lines are C strings to the converter.
 std::string_view upToZero(std::string_view bytes);
 
-// Replaces each %s, %d or %x of pattern, in order, by the next of values (already formatted).
-// Values are copied as they are, so text from a file or a user never acts as a format.
+// Replaces each placeholder of pattern (%s, %d, %x, or one of these with a width such as
+// %04X), in order, by the next of values, which the caller has formatted. Values are copied as
+// they are, so text from a file or a user never acts as a format.
 std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 }  // namespace pelmox

@@ -71,6 +71,10 @@ std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_
         const void* lineFeed = std::memchr(from, '\n', available);
         const std::size_t take =
             lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) - from + 1 : available;
+        if (n == 0) {
+            line_ = nextLine_;
+        }
+        nextLine_ += lineFeed != nullptr;
         if (n < keep) {
             std::memcpy(dst + n, from, std::min(take, keep - n));
         }
@@ -87,9 +91,11 @@ std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_
 }
 
 void LineReader::rewind() {
-    in_.pubseekpos(0, std::ios_base::in);
+    in_.pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
     next_ = end_ = 0;
     eof_ = false;
+    line_ = 0;
+    nextLine_ = 1;
 }
 
 NameLine parseNameLine(LineReader& in) {
@@ -107,6 +113,7 @@ NameLine parseNameLine(LineReader& in) {
     const auto backslash = line.find('\\');
     if (backslash != std::string_view::npos) {
         result.kind = NameLine::kNamed;
+        result.folderGiven = true;
         result.folder = line.substr(0, backslash);
         result.name = line.substr(backslash + 1);
     } else if (!line.empty()) {
@@ -121,21 +128,84 @@ NameLine parseNameLine(LineReader& in) {
 
 namespace {
 
+// UTF-8 text in calculator bytes; a fault is placed on the given line, its column counted from
+// firstColumn.
+std::string calculatorText(std::string_view utf8, std::size_t firstColumn, int line,
+                           InputFault& fault) {
+    std::string out(utf8.size(), '\0');
+    const CalculatorText text =
+        utf8ToCalculator(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(),
+                         reinterpret_cast<std::uint8_t*>(out.data()), firstColumn);
+    out.resize(text.size);
+    // The file is valid UTF-8 as a whole (doConv refuses it otherwise), so text that is not is
+    // a sequence cut by the name line's read capacity: a name that long is refused anyway.
+    if (text.fault.kind == CharacterFault::kNoCalculatorCharacter &&
+        fault.fault.kind == CharacterFault::kNone) {
+        fault = {line, text.fault};
+    }
+    return out;
+}
+
+// How many characters a UTF-8 text holds (it is known to be valid).
+std::size_t characterCount(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// How many bytes at the end of a UTF-8 text begin a character that they do not complete.
+std::size_t cutCharacter(const std::uint8_t* text, std::size_t size) {
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const std::uint8_t b = text[size - back];
+        if ((b & 0xC0) != 0x80) {  // the last character's first byte
+            const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            return length > back ? back : 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+CalculatorNames calculatorNames(const NameLine& nameLine, Encoding encoding) {
+    CalculatorNames names;
+    if (encoding == Encoding::kWindows1252) {
+        names.folder = nameLine.folder;
+        names.name = nameLine.name;
+        return names;
+    }
+    constexpr int kNameLineNumber = 1;
+    std::size_t nameColumn = 1;
+    if (nameLine.folderGiven) {
+        names.folder = calculatorText(nameLine.folder, 1, kNameLineNumber, names.fault);
+        nameColumn += characterCount(nameLine.folder) + 1;  // and the backslash
+    } else {
+        names.folder = nameLine.folder;  // "main", not from the file
+    }
+    names.name = calculatorText(nameLine.name, nameColumn, kNameLineNumber, names.fault);
+    return names;
+}
+
+namespace {
+
 // The card text is collected in place: every line after the name line is read straight into
 // the text at the write position, and what is kept of it stays there. The buffer also has
 // room for the header and trailer, so that the finished file is built in it.
 class CardCollector {
 public:
-    CardCollector(LineReader& in, TextSink& outBox, CardText& cards)
-        : in_(in), outBox_(outBox), cards_(cards), text_(cards.bytes) {
+    CardCollector(LineReader& in, TextSink& outBox, CardText& cards, Encoding encoding)
+        : in_(in), outBox_(outBox), cards_(cards), text_(cards.bytes), encoding_(encoding) {
         text_.reserve(std::max(kCardTextBufferSize, kMaxCardText + kFileOverhead));
         text_.assign(kCardTextBufferSize, 0);
+        if (encoding_ == Encoding::kUtf8) {
+            utf8Line_.assign(kCardLineCapacity + 1, 0);
+        }
     }
 
     // Reads the first line after the name line whole; 0 when there is none.
-    std::size_t readFirstLine() { return in_.read(line(), kCardLineCapacity); }
+    std::size_t readFirstLine() { return readWhole(); }
 
-    bool atSeparator() const { return isSeparator(text_[pos_]); }
+    bool atSeparator() { return isSeparator(*line()); }
 
     // The comment preamble, from the current line up to the first separator line: each line
     // is listed and then read over by the next. False when the input ends first, or when the
@@ -144,8 +214,8 @@ public:
     bool listPreamble(std::size_t read) {
         outBox_.AppendText(kCommentsHeading);
         while (!in_.eof()) {
-            outBox_.AppendText(kCommentIndent + cp1252ToUtf8(upToZero(bytesOf(line(), read))));
-            read = in_.read(line(), kCardLineCapacity);  // nothing read leaves the line as it was
+            outBox_.AppendText(kCommentIndent + shown(upToZero(bytesOf(line(), read))));
+            read = readWhole();  // nothing read leaves the line as it was
             if (atSeparator()) {
                 return !in_.eof();
             }
@@ -169,21 +239,34 @@ public:
 
     // A card line of `read` bytes, of which at most room_ were stored: cut at its first zero
     // byte, mapped, listed when it is a card's first line, its line end made one CR, and kept.
-    // False when it cannot fit under the limit.
-    bool keepCardLine(std::size_t read) {
+    // kTooLong when it cannot fit under the limit; kCharacterFault when a character of a
+    // UTF-8 line has no calculator byte.
+    CardText::Outcome keepCardLine(std::size_t read) {
         std::uint8_t* const cardLine = line();
         std::size_t len = upToZero(bytesOf(cardLine, std::min(read, room_))).size();
         if (len >= room_) {
-            return false;  // runs on without a zero byte past what was stored: cannot fit
+            return CardText::kTooLong;  // runs on without a zero byte past what was stored
         }
-        mapBytes(cardLine, len);
+        if (encoding_ == Encoding::kWindows1252) {
+            mapBytes(cardLine, len);
+        }
         if (titlePending_) {
-            outBox_.AppendText(titlePrefix(cards_.count) + cp1252ToUtf8(bytesOf(cardLine, len)));
+            // A Windows-1252 title shows the mapped bytes, a UTF-8 one the characters as
+            // written.
+            outBox_.AppendText(titlePrefix(cards_.count) + shown(bytesOf(cardLine, len)));
             titlePending_ = false;
         }
-        len = endWithCr(cardLine, len);
+        if (encoding_ == Encoding::kUtf8) {
+            const CalculatorText text = toCalculator(len);
+            if (text.fault.kind != CharacterFault::kNone) {
+                cards_.fault = {in_.line(), text.fault};
+                return CardText::kCharacterFault;
+            }
+            len = text.size;
+        }
+        len = endWithCr(&text_[pos_], len);
         pos_ += len;
-        return true;
+        return CardText::kCollected;
     }
 
     // The kept text is within the limit.
@@ -192,8 +275,12 @@ public:
     // Reads the next line at the write position, storing only as much as could still fit.
     // A card line of len bytes keeps len - 1 when it ends in CR LF, so a line of up to
     // kMaxCardText - pos + 1 bytes can still fit; one more stored byte tells a line that runs
-    // past that from one that ends there.
+    // past that from one that ends there. A UTF-8 line is read whole: what must fit is its
+    // calculator bytes, which are fewer than its own.
     std::size_t readNextLine() {
+        if (encoding_ == Encoding::kUtf8) {
+            return readWhole();
+        }
         room_ = kMaxCardText + 2 - pos_;
         return in_.read(line(), kCardLineCapacity, room_);
     }
@@ -202,7 +289,47 @@ public:
     void finish() { text_.resize(pos_); }
 
 private:
-    std::uint8_t* line() { return &text_[pos_]; }
+    // Where the current line was read: in place at the write position; for a UTF-8 file into
+    // a line buffer of its own, from which its calculator bytes are written in place.
+    std::uint8_t* line() { return encoding_ == Encoding::kUtf8 ? utf8Line_.data() : &text_[pos_]; }
+
+    std::string shown(std::string_view bytes) const { return shownText(bytes, encoding_); }
+
+    // Reads a line whole, up to the read capacity. The capacity may cut a UTF-8 line inside a
+    // character: the bytes of that character go to the front of the next read, which goes on
+    // with the line and its column count.
+    std::size_t readWhole() {
+        room_ = kCardLineCapacity;
+        if (encoding_ == Encoding::kWindows1252) {
+            return in_.read(line(), kCardLineCapacity);
+        }
+        const std::size_t carried = cut_;
+        const std::size_t column =
+            held_ != 0 && !endedLine_
+                ? firstColumn_ + characterCount(bytesOf(utf8Line_.data(), held_ - cut_))
+                : 1;
+        std::memmove(utf8Line_.data(), utf8Line_.data() + held_ - cut_, cut_);
+        const std::size_t got = in_.read(utf8Line_.data() + carried, kCardLineCapacity - carried);
+        if (got == 0) {
+            return 0;
+        }
+        held_ = carried + got;
+        endedLine_ = utf8Line_[held_ - 1] == '\n';
+        cut_ = endedLine_ ? 0 : cutCharacter(utf8Line_.data(), held_);
+        firstColumn_ = column;
+        return held_ - cut_;
+    }
+
+    // Writes the calculator bytes of the current UTF-8 line's first len bytes at the write
+    // position.
+    CalculatorText toCalculator(std::size_t len) {
+        if (text_.size() < pos_ + len + 1) {
+            text_.resize(pos_ + len + 1);  // only a line past the limit needs this
+        }
+        const CalculatorText text = utf8ToCalculator(line(), len, &text_[pos_], firstColumn_);
+        text_[pos_ + text.size] = 0;
+        return text;
+    }
 
     // A line that ends in LF ends in one CR instead: CR LF loses its LF, a bare LF becomes
     // CR. Any other line stays as it is. Returns the new length.
@@ -221,11 +348,20 @@ private:
     TextSink& outBox_;
     CardText& cards_;
     std::vector<std::uint8_t>& text_;
+    const Encoding encoding_;
     std::size_t pos_ = 0;  // the write position: the end of the text kept so far
     // How many bytes of the current line were stored; set by readNextLine, so it matters for
     // card lines only (the collection starts on a separator line).
     std::size_t room_ = 0;
     bool titlePending_ = false;
+
+    // A UTF-8 file's current line: held_ bytes, the last cut_ of which begin a character that
+    // the next read completes; its first character is in column firstColumn_.
+    std::vector<std::uint8_t> utf8Line_;
+    std::size_t held_ = 0;
+    std::size_t cut_ = 0;
+    bool endedLine_ = true;
+    std::size_t firstColumn_ = 1;
 };
 
 CardText failed(CardText& cards, CardText::Outcome outcome) {
@@ -236,9 +372,9 @@ CardText failed(CardText& cards, CardText::Outcome outcome) {
 
 }  // namespace
 
-CardText collectCards(LineReader& in, TextSink& outBox) {
+CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding) {
     CardText cards;
-    CardCollector collector(in, outBox, cards);
+    CardCollector collector(in, outBox, cards, encoding);
 
     std::size_t read = collector.readFirstLine();
     if (read == 0) {  // only the name line: no cards, which is no failure
@@ -252,8 +388,9 @@ CardText collectCards(LineReader& in, TextSink& outBox) {
     do {
         if (collector.atSeparator()) {
             collector.startCard();
-        } else if (!collector.keepCardLine(read)) {
-            return failed(cards, CardText::kTooLong);
+        } else if (const CardText::Outcome kept = collector.keepCardLine(read);
+                   kept != CardText::kCollected) {
+            return failed(cards, kept);
         }
         if (!collector.fits()) {
             return failed(cards, CardText::kTooLong);

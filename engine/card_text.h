@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text_encoding.h"
 #include "engine/text_sink.h"
 
 namespace pelmox {
@@ -24,7 +25,7 @@ inline constexpr std::size_t kCardTextBufferSize = 65536;
 static_assert(kCardLineCapacity <= kCardTextBufferSize);
 static_assert(kMaxCardText + 3 <= kCardTextBufferSize);
 
-// Longest folder or variable name the calculator takes.
+// Longest folder or variable name the calculator takes, in calculator characters.
 inline constexpr std::size_t kMaxNameLength = 8;
 
 // Byte pairs (from, to) ended by a zero pair: the two Windows-1252 characters that have a
@@ -53,7 +54,12 @@ void mapBytes(std::uint8_t* bytes, std::size_t count);
 // its end does. The file is read in large blocks; lines are cut from them.
 class LineReader {
 public:
-    explicit LineReader(std::streambuf& in) : in_(in), block_(kBlockSize) {}
+    // The input starts `start` bytes in (after a byte-order mark): reads and rewind() begin
+    // there.
+    explicit LineReader(std::streambuf& in, std::size_t start = 0)
+        : in_(in), block_(kBlockSize), start_(start) {
+        rewind();
+    }
 
     // Reads at most capacity - 1 bytes, stopping after the first LF, into dst, and adds a zero
     // byte. Only the first `keep` bytes are stored; the rest of the line is read all the same.
@@ -62,6 +68,9 @@ public:
 
     // Set once a read has run into the end of the input; later reads return nothing.
     bool eof() const { return eof_; }
+
+    // The line of the input, counted from 1, on which the last read began.
+    int line() const { return line_; }
 
     // Back to the first byte, with the end-of-file indicator cleared.
     void rewind();
@@ -74,32 +83,54 @@ private:
     std::vector<std::uint8_t> block_;
     std::size_t next_ = 0;  // first unread byte of the block
     std::size_t end_ = 0;   // end of the bytes read into the block
+    std::size_t start_;
     bool eof_ = false;
+    int line_ = 0;
+    int nextLine_ = 1;  // the line the next read begins on
 };
 
 struct NameLine {
     enum Kind { kEmptyFile, kBlank, kNamed };
     Kind kind = kEmptyFile;
-    std::string folder;  // raw bytes
-    std::string name;    // raw bytes
+    std::string folder;        // raw bytes
+    std::string name;          // raw bytes
+    bool folderGiven = false;  // the line named the folder (else it is "main")
 };
 
 // Reads the first line: "folder\name", or "name" alone for the folder main.
 NameLine parseNameLine(LineReader& in);
 
+// A character that cannot reach the calculator, and the line of the input it stands on.
+struct InputFault {
+    int line = 0;
+    CharacterFault fault;
+};
+
+// The folder and the variable name in calculator bytes. In a UTF-8 file each character becomes
+// its calculator byte; a fault names its column in the name line (line 1).
+struct CalculatorNames {
+    std::string folder;
+    std::string name;
+    InputFault fault;
+};
+CalculatorNames calculatorNames(const NameLine& nameLine, Encoding encoding);
+
 struct CardText {
     enum Outcome {
         kCollected,
-        kNoCards,  // the input ended inside the comment preamble
-        kTooLong,  // more than kMaxCardText bytes would be kept
+        kNoCards,         // the input ended inside the comment preamble
+        kTooLong,         // more than kMaxCardText bytes would be kept
+        kCharacterFault,  // a card line of a UTF-8 file holds a character the calculator lacks
     };
     Outcome outcome = kCollected;
     std::vector<std::uint8_t> bytes;  // cards mapped, lines ending in CR, a zero byte between cards
     int count = 0;
+    InputFault fault;  // for kCharacterFault
 };
 
 // Reads the rest of the input after the name line, listing the comment preamble and the card
-// titles on the way.
-CardText collectCards(LineReader& in, TextSink& outBox);
+// titles on the way. The card lines of a UTF-8 file become calculator bytes; the listed lines
+// show the text as written.
+CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding = Encoding::kWindows1252);
 
 }  // namespace pelmox

@@ -12,6 +12,7 @@
 #include "engine/account_text.h"
 #include "engine/card_text.h"
 #include "engine/output_file.h"
+#include "engine/ti_charset.h"
 #include "engine/variable_file.h"
 
 namespace pelmox {
@@ -55,6 +56,9 @@ constexpr ResultTexts resultRow(ResultCode code) {
         case kWriteFailed:
             return {"Unable to write output file: %s\r\n", "     Could not write output file.",
                     false, false};
+        case kNoCalculatorCharacter:
+            return {"Line %d, column %d: the calculator has no character %s (U+%04X).\r\n",
+                    "     Character not on the calculator", false, false};
     }
     return {nullptr, nullptr, false, false};  // not a result code
 }
@@ -78,6 +82,9 @@ constexpr std::array<ResultTexts, kResultCodeCount> resultTable() {
     return table;
 }
 constexpr std::array<ResultTexts, kResultCodeCount> kResultTexts = resultTable();
+
+// Result 9's other account text, for a file read as UTF-8 that is not.
+constexpr char kInvalidUtf8Text[] = "Line %d: the text is not valid UTF-8.\r\n";
 
 constexpr char kColonRule[] = "::::::::::::::::::::::::::::::::::::::::\r\n";
 constexpr int kHeadLines = 10;
@@ -129,13 +136,29 @@ bool isPlainFileName(const std::string& utf8Name) {
 }
 
 // Appends the failure's text (and the head listing where the code has one) and returns it.
-int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* input = nullptr) {
+int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* input = nullptr,
+           Encoding encoding = Encoding::kWindows1252) {
     const ResultTexts& texts = resultTexts(code);
     outBox.AppendText(fillIn(texts.account, {path}));
     if (texts.listsHead && input != nullptr) {
-        showHead(*input, kHeadLines, outBox);
+        showHead(*input, kHeadLines, outBox, encoding);
     }
     return code;
+}
+
+// Result 9, with the line and column of the character or the line of the invalid text.
+int rejectCharacter(TextSink& outBox, const InputFault& fault) {
+    const std::string line = std::to_string(fault.line);
+    if (fault.fault.kind == CharacterFault::kInvalidUtf8) {
+        outBox.AppendText(fillIn(kInvalidUtf8Text, {line}));
+    } else {
+        std::string character;
+        appendUtf8(character, fault.fault.character);
+        outBox.AppendText(fillIn(resultTexts(kNoCalculatorCharacter).account,
+                                 {line, std::to_string(fault.fault.column), character,
+                                  codePointDigits(fault.fault.character)}));
+    }
+    return kNoCalculatorCharacter;
 }
 
 // The names stream hears of every name line that names something, whatever comes of it.
@@ -179,7 +202,7 @@ std::tm readLocalTime() {
     return local;
 }
 
-void showHead(LineReader& fp, int num, TextSink& outBox) {
+void showHead(LineReader& fp, int num, TextSink& outBox, Encoding encoding) {
     std::vector<std::uint8_t> line(kHeadLineCapacity + 1);
     fp.rewind();
     outBox.AppendText(fillIn("First %d lines of file:\r\n", {std::to_string(num)}));
@@ -193,13 +216,13 @@ void showHead(LineReader& fp, int num, TextSink& outBox) {
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
             text.remove_suffix(1);
         }
-        outBox.AppendText(cp1252ToUtf8(text) + "\r\n");
+        outBox.AppendText(shownText(text, encoding) + "\r\n");
     }
     outBox.AppendText(kColonRule);
 }
 
 int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
-           std::ostream& names) {
+           std::ostream& names, const ConversionOptions& options) {
     // Opened for reading only, and only a regular file: a directory, a FIFO or a device is
     // refused before it is opened, since opening a FIFO waits for a writer that may never come.
     std::ifstream input;
@@ -210,48 +233,64 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     if (!input.is_open()) {
         return reject(outBox, kOpenFailed, shown(inFile));
     }
-    LineReader reader(*input.rdbuf());
+    // The whole file is read one way, decided before its first line is.
+    const InputEncoding reading = decideEncoding(*input.rdbuf(), options.encoding);
+    const Encoding encoding = reading.encoding;
+    if (reading.invalidLine != 0) {
+        return rejectCharacter(outBox, {reading.invalidLine, {CharacterFault::kInvalidUtf8}});
+    }
+    LineReader reader(*input.rdbuf(), reading.skipped);
 
     const NameLine nameLine = parseNameLine(reader);
     if (nameLine.kind == NameLine::kEmptyFile) {
         return reject(outBox, kEmptyFile);
     }
     if (nameLine.kind == NameLine::kBlank) {
-        return reject(outBox, kBlankNameLine, {}, &reader);
+        return reject(outBox, kBlankNameLine, {}, &reader, encoding);
     }
-    const std::string folder = cp1252ToUtf8(nameLine.folder);
-    const std::string name = cp1252ToUtf8(nameLine.name);
+    // The names as the host spells them (for the output file name and the account), and as the
+    // calculator does (for the header and the length limits).
+    const std::string folder = shownText(nameLine.folder, encoding);
+    const std::string name = shownText(nameLine.name, encoding);
     printNames(names, folder, name);
-    if (nameLine.folder.size() > kMaxNameLength || nameLine.name.size() > kMaxNameLength) {
-        return reject(outBox, kNameTooLong, {}, &reader);
+    const CalculatorNames calculator = calculatorNames(nameLine, encoding);
+    if (calculator.fault.fault.kind != CharacterFault::kNone) {
+        return rejectCharacter(outBox, calculator.fault);
+    }
+    if (calculator.folder.size() > kMaxNameLength || calculator.name.size() > kMaxNameLength) {
+        return reject(outBox, kNameTooLong, {}, &reader, encoding);
     }
 
+    const std::string extension = std::string(".") + modelFile(options.model).extension;
     const fs::path directory = inFile.parent_path();
-    ofn = besideInput(directory, folder + "." + name + ".v2y");
+    ofn = besideInput(directory, folder + "." + name + extension);
     outBox.AppendText(fillIn("Converting %s => %s\r\n", {shown(inFile), shown(ofn)}) + kRule);
 
-    Header header = prepareHeader();
+    Header header = prepareHeader(options.model);
     const std::tm now = clock();
     const std::string label = "pelmox:" + timeStamp(now);
     outBox.AppendText(fillIn("Inserting label: %s\r\n", {label}));
     setComment(header, label);
 
-    CardText cards = collectCards(reader, outBox);
+    CardText cards = collectCards(reader, outBox, encoding);
     if (cards.outcome == CardText::kNoCards) {
-        return reject(outBox, kNoCards, {}, &reader);
+        return reject(outBox, kNoCards, {}, &reader, encoding);
     }
     if (cards.outcome == CardText::kTooLong) {
         return reject(outBox, kTextTooLong);
+    }
+    if (cards.outcome == CardText::kCharacterFault) {
+        return rejectCharacter(outBox, cards.fault);
     }
     input.close();
     outBox.AppendText(kRule +
                       fillIn("Got of %d bytes of text data in %d cards.\r\n",
                              {std::to_string(cards.bytes.size()), std::to_string(cards.count)}));
-    completeHeader(header, cards.bytes.size(), cards.count, nameLine.name);
+    completeHeader(header, cards.bytes.size(), cards.count, calculator.name);
 
     if (fs::exists(ofn, ec)) {
         outBox.AppendText(fillIn("Output file %s already exists!\r\n", {shown(ofn)}));
-        ofn = besideInput(directory, folder + "." + name + "." + timeStamp(now) + ".v2y");
+        ofn = besideInput(directory, folder + "." + name + "." + timeStamp(now) + extension);
         outBox.AppendText(fillIn("Saving output in %s ... \r\n", {shown(ofn)}));
     }
     if (!isPlainFileName(folder + "." + name + ".v2y")) {

@@ -1,4 +1,5 @@
-// The conversion engine: turns a card text file into a NoteFolio variable file (.v2y).
+// The conversion engine: turns a card text file into a NoteFolio variable file (.v2y, or
+// .9xy or .89y for the other models).
 //
 // A conversion talks to its caller through three things only: the input path, an append-only
 // text sink for its account (the window's output box, standard output, a string in the tests)
@@ -10,22 +11,26 @@
 #include <functional>
 #include <iostream>
 
+#include "engine/text_encoding.h"
 #include "engine/text_sink.h"
+#include "engine/variable_file.h"
 
 namespace pelmox {
 
 enum ResultCode : int {
     kConverted = 0,
-    kEmptyFile = 1,      // the input has no first line
-    kOpenFailed = 2,     // the input cannot be opened, or is not a regular file
-    kBlankNameLine = 3,  // the first line names nothing
-    kNameTooLong = 4,    // folder or variable name longer than 8 bytes
-    kNoCards = 5,        // the input ended inside the comment preamble
-    kCreateFailed = 6,   // the output file cannot be created where it belongs
-    kTextTooLong = 7,    // more card text than the variable's size field can count
-    kWriteFailed = 8,    // writing, closing or renaming the output file failed
+    kEmptyFile = 1,              // the input has no first line
+    kOpenFailed = 2,             // the input cannot be opened, or is not a regular file
+    kBlankNameLine = 3,          // the first line names nothing
+    kNameTooLong = 4,            // folder or variable name longer than 8 calculator characters
+    kNoCards = 5,                // the input ended inside the comment preamble
+    kCreateFailed = 6,           // the output file cannot be created where it belongs
+    kTextTooLong = 7,            // more card text than the variable's size field can count
+    kWriteFailed = 8,            // writing, closing or renaming the output file failed
+    kNoCalculatorCharacter = 9,  // a UTF-8 file holds a character the calculator lacks, or is
+                                 // not valid UTF-8
 };
-inline constexpr int kResultCodeCount = kWriteFailed + 1;  // one past the last code
+inline constexpr int kResultCodeCount = kNoCalculatorCharacter + 1;  // one past the last code
 
 // What the front ends write around a conversion's account: the opening line before it, made
 // of the prefix, the input path as the user gave it and the suffix; the closing text after
@@ -50,6 +55,13 @@ struct ResultTexts {
 // The texts of a result code; an unknown code gets empty texts.
 const ResultTexts& resultTexts(int code);
 
+// What a conversion may be asked for beyond the input: the calculator the file is for, and how
+// the input's text is read. The defaults write the Voyage 200 file that the window writes.
+struct ConversionOptions {
+    Model model = Model::kVoyage200;
+    EncodingChoice encoding = EncodingChoice::kAuto;
+};
+
 // Reads the local time once for a conversion; tests put a fixed time in its place.
 using LocalClock = std::function<std::tm()>;
 std::tm readLocalTime();
@@ -60,11 +72,14 @@ std::tm readLocalTime();
 // "Folder: ...\tFilename: ...\n" to `names` (standard output unless given) once the name
 // line is read.
 int doConv(const std::filesystem::path& inFile, TextSink& outBox, std::filesystem::path& ofn,
-           const LocalClock& clock = readLocalTime, std::ostream& names = std::cout);
+           const LocalClock& clock = readLocalTime, std::ostream& names = std::cout,
+           const ConversionOptions& options = {});
 
 class LineReader;
 
-// Appends the first num lines of the open input, read from its start, between two rules.
-void showHead(LineReader& fp, int num, TextSink& outBox);
+// Appends the first num lines of the open input, read from its start, between two rules, each
+// shown as the input's encoding reads it.
+void showHead(LineReader& fp, int num, TextSink& outBox,
+              Encoding encoding = Encoding::kWindows1252);
 
 }  // namespace pelmox

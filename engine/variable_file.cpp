@@ -1,6 +1,7 @@
 #include "engine/variable_file.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace pelmox {
@@ -8,24 +9,24 @@ namespace pelmox {
 namespace {
 
 constexpr std::array<std::uint8_t, kTemplateSize> kHeaderTemplate = {
-    '*',  '*',  'T',  'I',  '9', '2', 'P', '*',        // 0x00 signature
-    0x01, 0x00,                                        // 0x08 fixed
-    'm',  'a',  'i',  'n',  0,   0,   0,   0,          // 0x0A default folder
-    0,    0,    0,    0,    0,   0,   0,   0,   0, 0,  // 0x12 comment (40 bytes)
-    0,    0,    0,    0,    0,   0,   0,   0,   0, 0,  //
-    0,    0,    0,    0,    0,   0,   0,   0,   0, 0,  //
-    0,    0,    0,    0,    0,   0,   0,   0,   0, 0,  //
-    0x01, 0x00,                                        // 0x3A number of variables
-    0x52, 0x00, 0x00, 0x00,                            // 0x3C offset of the variable's data
-    0,    0,    0,    0,    0,   0,   0,   0,          // 0x40 variable name
-    0x1C,                                              // 0x48 variable type
-    0x00,                                              // 0x49 attribute
-    0x00, 0x00,                                        // 0x4A fixed
-    0,    0,    0,    0,                               // 0x4C file length
-    0xA5, 0x5A,                                        // 0x50 fixed
-    0x00, 0x00,                                        // 0x52 fixed
-    0,    0,    0,    0,                               // 0x54 variable size, big-endian
-    0x00, 0x00, 0x00,                                  // 0x58 contents start
+    0,    0,    0,    0,    0, 0, 0, 0,        // 0x00 signature: the model's
+    0x01, 0x00,                                // 0x08 fixed
+    'm',  'a',  'i',  'n',  0, 0, 0, 0,        // 0x0A default folder
+    0,    0,    0,    0,    0, 0, 0, 0, 0, 0,  // 0x12 comment (40 bytes)
+    0,    0,    0,    0,    0, 0, 0, 0, 0, 0,  //
+    0,    0,    0,    0,    0, 0, 0, 0, 0, 0,  //
+    0,    0,    0,    0,    0, 0, 0, 0, 0, 0,  //
+    0x01, 0x00,                                // 0x3A number of variables
+    0x52, 0x00, 0x00, 0x00,                    // 0x3C offset of the variable's data
+    0,    0,    0,    0,    0, 0, 0, 0,        // 0x40 variable name
+    0x1C,                                      // 0x48 variable type
+    0x00,                                      // 0x49 attribute
+    0x00, 0x00,                                // 0x4A fixed
+    0,    0,    0,    0,                       // 0x4C file length
+    0xA5, 0x5A,                                // 0x50 fixed
+    0x00, 0x00,                                // 0x52 fixed
+    0,    0,    0,    0,                       // 0x54 variable size, big-endian
+    0x00, 0x00, 0x00,                          // 0x58 contents start
 };
 
 // A per-file field lies in a zero slot of the template: inside it, and (where the template
@@ -41,12 +42,30 @@ constexpr bool zeroSlot(std::size_t offset, std::size_t size, bool endedByFixedB
     }
     return !endedByFixedByte || kHeaderTemplate[offset + size] != 0;
 }
+static_assert(zeroSlot(kSignatureOffset, kSignatureSize, true));        // then 0x08: 1
 static_assert(zeroSlot(kCommentOffset, kCommentFieldSize, true));       // then 0x3A: 1
 static_assert(zeroSlot(kVariableNameOffset, kVariableNameSize, true));  // then 0x48: 0x1C
 static_assert(zeroSlot(kFileLengthOffset, 4, true));                    // then 0x50: 0xA5
 static_assert(zeroSlot(kVariableSizeOffset, 4, false));                 // then contents
 static_assert(kHeaderTemplate[kVariableSizeOffset - 4] == 0xA5);  // 0x50: A5 5A 00 00 before it
 static_assert(kCardCountOffset == kTemplateSize && kHeaderSize == kTemplateSize + 1);
+
+constexpr ModelFile kModelFiles[] = {
+    {"v2y", "**TI92P*"},  // Model::kVoyage200
+    {"9xy", "**TI92P*"},  // Model::kTi92Plus
+    {"89y", "**TI89**"},  // Model::kTi89
+};
+static_assert(sizeof kModelFiles / sizeof kModelFiles[0] == static_cast<int>(Model::kTi89) + 1);
+
+constexpr bool signaturesFillTheirField() {
+    for (const ModelFile& file : kModelFiles) {
+        if (std::char_traits<char>::length(file.signature) != kSignatureSize) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(signaturesFillTheirField());
 
 void putLE32(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value);
@@ -62,9 +81,14 @@ std::array<std::uint8_t, 4> convLBE(std::uint32_t value) {
             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
-Header prepareHeader() {
+const ModelFile& modelFile(Model model) {
+    return kModelFiles[static_cast<int>(model)];
+}
+
+Header prepareHeader(Model model) {
     Header header{};
     std::copy(kHeaderTemplate.begin(), kHeaderTemplate.end(), header.begin());
+    std::copy_n(modelFile(model).signature, kSignatureSize, header.begin() + kSignatureOffset);
     return header;
 }
 

@@ -13,6 +13,8 @@ namespace pelmox {
 // Offsets of the header's per-file fields; the fixed bytes around them are the template's
 // (variable_file.cpp), which checks that each field falls in a slot of its own. Numbers are
 // little-endian unless the field says otherwise.
+inline constexpr std::size_t kSignatureOffset = 0x00;  // 8 bytes, see ModelFile
+inline constexpr std::size_t kSignatureSize = 8;
 inline constexpr std::size_t kCommentOffset = 0x12;       // 40 bytes, zero-padded
 inline constexpr std::size_t kVariableNameOffset = 0x40;  // 8 bytes, zero-padded
 inline constexpr std::size_t kFileLengthOffset = 0x4C;    // 4 bytes
@@ -42,8 +44,22 @@ inline constexpr std::array<std::uint8_t, kTrailerSize> kTrailer = {0x00, 0x00, 
 
 using Header = std::array<std::uint8_t, kHeaderSize>;
 
-// A header with the template copied in and every per-file field still zero.
-Header prepareHeader();
+// The calculators a file is written for. They share the variable format and differ in the
+// file's extension and signature only.
+enum class Model { kVoyage200, kTi92Plus, kTi89 };
+
+struct ModelFile {
+    const char* extension;  // of the output file name, without the dot
+    const char* signature;  // the 8 bytes at offset 0x00
+};
+
+// Voyage 200: .v2y and "**TI92P*"; TI-92 Plus: .9xy and "**TI92P*"; TI-89 and TI-89
+// Titanium: .89y and "**TI89**".
+const ModelFile& modelFile(Model model);
+
+// A header with the template copied in, the model's signature, and every per-file field still
+// zero.
+Header prepareHeader(Model model = Model::kVoyage200);
 
 // Puts the file-comment label (at most its first 25 bytes) into the comment field.
 void setComment(Header& header, std::string_view label);

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the converter as an input file and checks what it leaves behind:
 // a known result code; on success exactly one new file whose fields, trailer and checksum
-// agree with each other and with the account; on failure no new file; the input untouched.
+// agree with each other and with the account; on failure no new file; the input untouched;
+// an account that is valid UTF-8. The input's length picks the model and the encoding choice,
+// so that every input is tried under each as the fuzzer grows and shrinks it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/text_encoding.h"
 #include "engine/variable_file.h"
 #include "helpers.h"
 
@@ -47,6 +50,25 @@ unsigned byteAt(const std::string& s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
 }
 
+bool validUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c;
+        const std::size_t n = pelmox::decodeUtf8(p + at, text.size() - at, c);
+        if (n == 0) {
+            return false;
+        }
+        at += n;
+    }
+    return true;
+}
+
+constexpr pelmox::Model kModels[] = {pelmox::Model::kVoyage200, pelmox::Model::kTi92Plus,
+                                     pelmox::Model::kTi89};
+constexpr pelmox::EncodingChoice kEncodings[] = {pelmox::EncodingChoice::kAuto,
+                                                 pelmox::EncodingChoice::kUtf8,
+                                                 pelmox::EncodingChoice::kWindows1252};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,14 +82,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pelmox::test::StringSink account;
     std::ostringstream printed;
     fs::path ofn;
-    const int result = pelmox::doConv(input, account, ofn, pelmox::test::fixedTime, printed);
+    const pelmox::ConversionOptions options{kModels[size % 3], kEncodings[size / 3 % 3]};
+    const int result =
+        pelmox::doConv(input, account, ofn, pelmox::test::fixedTime, printed, options);
 
     EXPECT(result >= 0 && result < pelmox::kResultCodeCount && result != pelmox::kOpenFailed);
     EXPECT(readBytes(input) == bytes);
     EXPECT(namesIn(root()) == std::vector<std::string>{"work"});
+    EXPECT(validUtf8(account.text));
+    // Only a file read as UTF-8 can hold what the calculator lacks; one that is not valid
+    // UTF-8 is refused before its first line.
+    const bool invalidUtf8 =
+        result == pelmox::kNoCalculatorCharacter &&
+        account.text.find(": the text is not valid UTF-8.\r\n") != std::string::npos;
+    EXPECT(options.encoding != pelmox::EncodingChoice::kWindows1252 ||
+           result != pelmox::kNoCalculatorCharacter);
     // Every name line that names something is reported, whatever comes of it.
     EXPECT(printed.str().empty() ==
-           (result == pelmox::kEmptyFile || result == pelmox::kBlankNameLine));
+           (result == pelmox::kEmptyFile || result == pelmox::kBlankNameLine || invalidUtf8));
     const std::vector<std::string> names = namesIn(work);
     if (result != pelmox::kConverted) {
         EXPECT(names == std::vector<std::string>{"in.txt"});
@@ -86,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        "=\r\nGot of %lu bytes of text data in %d cards.", &textBytes, &cards) == 2);
 
     EXPECT(file.size() == textBytes + pelmox::kFileOverhead);
-    EXPECT(file.compare(0, 8, "**TI92P*") == 0);
+    const pelmox::ModelFile& model = pelmox::modelFile(options.model);
+    EXPECT(file.compare(0, 8, model.signature) == 0);
+    EXPECT(ofn.extension() == std::string(".") + model.extension);
     const unsigned long length = byteAt(file, 0x4C) | byteAt(file, 0x4D) << 8 |
                                  byteAt(file, 0x4E) << 16 | byteAt(file, 0x4F) << 24;
     EXPECT(length == file.size());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "tifiles_check.h"
 
 #ifdef _WIN32
 #define popen _popen
@@ -121,7 +122,60 @@ TEST_F(CliTest, ConvertsEveryFileAndPrintsTheAccountWithHostLineEnds) {
     ASSERT_EQ(written.size(), fixture.size());
     written.replace(0x12, 21, fixture, 0x12, 21);
     EXPECT_TRUE(SameBytes(fixture, written));
-    EXPECT_TRUE(fs::exists(dir / "x.y.v2y"));
+    EXPECT_TRUE(test::ReadsBackWithTifiles(dir / "notes.lists.v2y", Model::kVoyage200));
+    EXPECT_TRUE(test::ReadsBackAs(dir / "x.y.v2y", Model::kVoyage200, "y", 1, "card\r"));
+}
+
+TEST_F(CliTest, ModelAndEncodingOptions) {
+    const fs::path notes = dir / "notes.txt";
+    writeBytes(notes, "notes\\lists\n=\nE = mc\xC2\xB2\n");
+    struct Case {
+        std::string args;
+        Model model;
+        std::string written;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"", Model::kVoyage200, "notes.lists.v2y", "E = mc\xB2\r"},
+        {"--model=v200", Model::kVoyage200, "notes.lists.v2y", "E = mc\xB2\r"},
+        {"--model=ti92plus", Model::kTi92Plus, "notes.lists.9xy", "E = mc\xB2\r"},
+        {"--model=ti89 --encoding=utf-8", Model::kTi89, "notes.lists.89y", "E = mc\xB2\r"},
+        {"--encoding=auto --model=ti89", Model::kTi89, "notes.lists.89y", "E = mc\xB2\r"},
+        // Read as Windows-1252, the two bytes of the square are two characters.
+        {"--encoding=windows-1252", Model::kVoyage200, "notes.lists.v2y", "E = mc\xC2\xB2\r"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : dir.names()) {
+            if (name != "notes.txt") {
+                fs::remove(dir / name);
+            }
+        }
+        const CliRun run = cli(c.args + " " + quoted(notes));
+        EXPECT_EQ(run.status, 0) << c.args << "\n" << run.out << run.err;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{c.written, "notes.txt"})) << c.args;
+        EXPECT_TRUE(test::ReadsBackAs(dir / c.written, c.model, "lists", 1, c.text)) << c.args;
+    }
+}
+
+TEST_F(CliTest, CharacterNotOnTheCalculatorExitsNine) {
+    const fs::path emoji = dir / "emoji.txt";
+    writeBytes(emoji, "a\\b\n=\nok \xF0\x9F\x98\x80\n");
+    const fs::path latin = dir / "latin.txt";
+    writeBytes(latin, "a\\c\n=\ncaf\xE9\n");
+    CliRun run = cli(quoted(emoji));
+    EXPECT_EQ(run.status, 9);
+    EXPECT_NE(run.out.find("Line 3, column 4: the calculator has no character \xF0\x9F\x98\x80 "
+                           "(U+1F600).\nConversion process failed!!!\n"),
+              std::string::npos)
+        << run.out;
+    run = cli("--encoding=utf-8 " + quoted(latin));
+    EXPECT_EQ(run.status, 9);
+    EXPECT_NE(run.out.find("Line 3: the text is not valid UTF-8.\n"), std::string::npos) << run.out;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"emoji.txt", "latin.txt"}));
+    // The same file read as Windows-1252, as the automatic choice does.
+    run = cli(quoted(latin));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(test::ReadsBackAs(dir / "a.c.v2y", Model::kVoyage200, "c", 1, "caf\xE9\r"));
 }
 
 TEST_F(CliTest, ExitStatusIsTheFirstFailure) {
@@ -149,16 +203,20 @@ TEST_F(CliTest, DeviceIsResult2) {
 #endif
 
 TEST_F(CliTest, UsageErrorsAndInformation) {
-    for (const std::string args : {"", "--frobnicate"}) {
+    for (const std::string args :
+         {"", "--frobnicate", "--model=ti83 x.txt", "--model= x.txt", "--encoding=latin1 x.txt"}) {
         const CliRun run = cli(args);
         EXPECT_EQ(run.status, 64) << args;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.find("Usage: pelmox-cli FILE..."), run.err.find("Usage")) << run.err;
+        EXPECT_EQ(run.err.find("Usage: pelmox-cli [--model=MODEL] [--encoding=ENCODING] FILE..."),
+                  run.err.find("Usage"))
+            << run.err;
         EXPECT_NE(run.err.find("Usage"), std::string::npos);
     }
     const CliRun help = cli("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: pelmox-cli FILE...", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: pelmox-cli [--model=MODEL] [--encoding=ENCODING] FILE...", 0),
+              0u);
     const CliRun version = cli("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("pelmox-cli ", 0), 0u);

@@ -7,6 +7,7 @@
 
 #include "engine/card_text.h"
 #include "test_support.h"
+#include "tifiles_check.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -54,6 +55,9 @@ protected:
         writeBytes(input, bytes);
         const int result = doConv(input, account, ofn, test::fixedTime, names);
         EXPECT_TRUE(SameBytes(bytes, readBytes(input))) << "the input was changed";
+        if (result == kConverted) {
+            EXPECT_TRUE(test::ReadsBackWithTifiles(ofn, Model::kVoyage200));
+        }
         return result;
     }
 
@@ -299,7 +303,7 @@ TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
     fs::current_path(previous);
     EXPECT_EQ(result, kConverted);
     EXPECT_EQ(ofn, "x.y.v2y");
-    EXPECT_TRUE(fs::exists(dir / "x.y.v2y"));
+    EXPECT_TRUE(test::ReadsBackWithTifiles(dir / "x.y.v2y", Model::kVoyage200));
 }
 
 TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {

@@ -94,3 +94,30 @@ TEST(VariableFileTest, ConvLBEStoresMostSignificantFirst) {
 
 }  // namespace
 }  // namespace pelmox
+
+namespace pelmox {
+namespace {
+
+TEST(VariableFileTest, ModelsDifferInSignatureAndExtensionOnly) {
+    struct Case {
+        Model model;
+        std::string extension;
+        std::string signature;
+    };
+    const Case cases[] = {
+        {Model::kVoyage200, "v2y", "**TI92P*"},
+        {Model::kTi92Plus, "9xy", "**TI92P*"},
+        {Model::kTi89, "89y", "**TI89**"},
+    };
+    const Header voyage = prepareHeader();
+    for (const Case& c : cases) {
+        EXPECT_EQ(modelFile(c.model).extension, c.extension);
+        const Header header = prepareHeader(c.model);
+        EXPECT_EQ(std::string(header.begin(), header.begin() + 8), c.signature);
+        EXPECT_TRUE(std::equal(header.begin() + 8, header.end(), voyage.begin() + 8))
+            << c.extension;
+    }
+}
+
+}  // namespace
+}  // namespace pelmox

@@ -111,6 +111,9 @@ void BatchRunTest::failedRun_data() {
                                        kRequest;
     QTest::newRow("7 text too long") << QByteArray("x\\y\n=\n") + QByteArray(70000, 'a')
                                      << QStringLiteral("     Card text too long (>65523 bytes)");
+    QTest::newRow("9 not on the calculator")
+        << QByteArray("x\\y\n=\nok \xF0\x9F\x98\x80\n")
+        << QStringLiteral("     Character not on the calculator");
 }
 
 void BatchRunTest::failedRun() {

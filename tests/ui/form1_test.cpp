@@ -45,6 +45,7 @@ private slots:
     void dropWithoutFilesChangesNothing();
     void successfulConversion();
     void failedConversion();
+    void utf8ConversionShowsTheCharactersWritten();
     void fileDeletedAfterItWasChosen();
     void unopenablePaths_data();
     void unopenablePaths();
@@ -337,6 +338,21 @@ void Form1Test::failedConversion() {
     QCOMPARE(form->inFile->text(), path);
     QVERIFY(!form->ConvertBtn->isEnabled());
     QVERIFY(MessageBox::shownSoFar().empty());
+}
+
+// The window reads UTF-8 as it reads Windows-1252, deciding by the file, and writes .v2y.
+void Form1Test::utf8ConversionShowsTheCharactersWritten() {
+    choose(writeFile(QStringLiteral("utf8.txt"),
+                     "phys\\caf\xC3\xA9\n# f\xC3\xBCr alle\n=\nE = mc\xC2\xB2 \xE2\x86\x92 "
+                     "\xCF\x80\n"));
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+
+    const QString account = form->outBox->toPlainText();
+    QVERIFY2(account.contains(QString::fromUtf8("\n    # f\xC3\xBCr alle\n")), qPrintable(account));
+    QVERIFY2(account.contains(QString::fromUtf8("\n  1: E = mc\xC2\xB2 \xE2\x86\x92 \xCF\x80\n")),
+             qPrintable(account));
+    QVERIFY(account.endsWith(QStringLiteral("Conversion process completed successfully.")));
+    QVERIFY(QFile::exists(dir->filePath(QString::fromUtf8("phys.caf\xC3\xA9.v2y"))));
 }
 
 void Form1Test::fileDeletedAfterItWasChosen() {

@@ -1,0 +1,191 @@
+#include "engine/text_encoding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/ti_charset.h"
+
+namespace pelmox {
+
+namespace {
+
+constexpr std::size_t kScanBlockSize = 64 * 1024;
+
+constexpr bool isContinuation(std::uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// What a scan of the whole input found.
+struct Utf8Scan {
+    bool startsWithMark = false;
+    bool multiByte = false;  // at least one well-formed multi-byte sequence
+    int invalidLine = 0;     // the line of the first byte that is no part of one; 0 for none
+};
+
+Utf8Scan scanUtf8(std::streambuf& in) {
+    Utf8Scan scan;
+    std::vector<std::uint8_t> block(kScanBlockSize);
+    std::size_t held = 0;       // the start of a sequence that the previous block cut off
+    std::size_t lineFeeds = 0;  // in the blocks before this one
+    bool first = true;
+    for (;;) {
+        const std::streamsize got = in.sgetn(reinterpret_cast<char*>(block.data() + held),
+                                             static_cast<std::streamsize>(kScanBlockSize - held));
+        const std::size_t end = held + static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
+        const bool last = got <= 0;
+        std::size_t at = 0;
+        if (first && end >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, block.begin())) {
+            scan.startsWithMark = true;
+            at = 3;
+        }
+        first = false;
+        while (at < end) {
+            // Text is mostly ASCII: skip it eight bytes at a time.
+            std::uint64_t eight;
+            while (at + 8 <= end &&
+                   (std::memcpy(&eight, &block[at], 8), (eight & 0x8080808080808080u) == 0)) {
+                at += 8;
+            }
+            if (at == end) {
+                break;
+            }
+            const std::uint8_t b = block[at];
+            if (b < 0x80) {
+                ++at;
+                continue;
+            }
+            char32_t c;
+            const std::size_t n = decodeUtf8(&block[at], end - at, c);
+            if (n == 0) {
+                // A sequence cut by the end of the block is whole in the next one, if any.
+                const std::size_t left = end - at;
+                const std::size_t expected = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+                if (!last && b >= 0xC2 && b <= 0xF4 && left < expected &&
+                    std::all_of(block.begin() + at + 1, block.begin() + end, isContinuation)) {
+                    break;
+                }
+                const auto before = std::count(block.begin(), block.begin() + at, '\n');
+                scan.invalidLine = static_cast<int>(1 + lineFeeds + before);
+                return scan;
+            }
+            scan.multiByte = true;
+            at += n;
+        }
+        if (last) {
+            return scan;
+        }
+        lineFeeds += std::count(block.begin(), block.begin() + at, '\n');
+        held = end - at;
+        std::memmove(block.data(), block.data() + at, held);
+    }
+}
+
+}  // namespace
+
+std::size_t decodeUtf8(const std::uint8_t* bytes, std::size_t size, char32_t& c) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t b = bytes[0];
+    std::size_t n;
+    char32_t value;
+    char32_t least;
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        n = 2, value = b & 0x1F, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3, value = b & 0x0F, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4, value = b & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (size < n) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!isContinuation(bytes[i])) {
+            return 0;
+        }
+        value = value << 6 | (bytes[i] & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 0;
+    }
+    c = value;
+    return n;
+}
+
+InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice) {
+    InputEncoding decided;
+    if (choice == EncodingChoice::kWindows1252) {
+        return decided;
+    }
+    const Utf8Scan scan = scanUtf8(in);
+    if (choice == EncodingChoice::kAuto && !scan.startsWithMark &&
+        (scan.invalidLine != 0 || !scan.multiByte)) {
+        return decided;
+    }
+    decided.encoding = Encoding::kUtf8;
+    decided.skipped = scan.startsWithMark ? sizeof kByteOrderMark : 0;
+    decided.invalidLine = scan.invalidLine;
+    return decided;
+}
+
+CalculatorText utf8ToCalculator(const std::uint8_t* text, std::size_t size, std::uint8_t* out,
+                                std::size_t firstColumn) {
+    CalculatorText result;
+    std::size_t column = firstColumn;
+    std::size_t at = 0;
+    while (at < size) {
+        char32_t c = text[at];
+        std::size_t n = 1;
+        if (c >= 0x80 && (n = decodeUtf8(text + at, size - at, c)) == 0) {
+            result.fault = {CharacterFault::kInvalidUtf8, column, 0};
+            return result;
+        }
+        at += n;
+        int byte = c < 0x80 ? static_cast<int>(c) : tiByteForInput(c);
+        if (c == U'x' || c == U'y') {
+            // x̄ and ȳ as a letter and a combining macron (U+0304) or overline (U+0305).
+            char32_t mark;
+            const std::size_t m = decodeUtf8(text + at, size - at, mark);
+            if (m != 0 && (mark == U'\u0304' || mark == U'\u0305')) {
+                byte = tiByteFor(c == U'x' ? U'\uE09A' : U'\u0233');
+                at += m;
+                ++column;
+            }
+        }
+        if (byte < 0) {
+            result.fault = {CharacterFault::kNoCalculatorCharacter, column, c};
+            return result;
+        }
+        out[result.size++] = static_cast<std::uint8_t>(byte);
+        ++column;
+    }
+    return result;
+}
+
+std::string shownUtf8(std::string_view bytes) {
+    std::string shown;
+    shown.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        char32_t c;
+        const std::size_t n = decodeUtf8(p + at, bytes.size() - at, c);
+        if (n == 0) {
+            appendUtf8(shown, U'\uFFFD');
+            ++at;
+        } else {
+            shown.append(bytes.data() + at, n);
+            at += n;
+        }
+    }
+    return shown;
+}
+
+}  // namespace pelmox

@@ -1,0 +1,63 @@
+// Which encoding an input file is read in, and UTF-8 text turned into calculator bytes.
+//
+// A file is read one way from its first byte to its last: a file that starts with the UTF-8
+// byte-order mark is UTF-8 (the mark is skipped); otherwise a file whose bytes are valid UTF-8
+// and hold at least one multi-byte sequence is UTF-8; every other file is Windows-1252, whose
+// bytes reach the calculator as they are (but for the input format's two mapped bytes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace pelmox {
+
+enum class Encoding { kWindows1252, kUtf8 };
+
+// What the user asks for: the decision above, or one encoding whatever the bytes look like.
+enum class EncodingChoice { kAuto, kUtf8, kWindows1252 };
+
+inline constexpr std::uint8_t kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+
+struct InputEncoding {
+    Encoding encoding = Encoding::kWindows1252;
+    std::size_t skipped = 0;  // bytes before the text: the byte-order mark of a UTF-8 file
+    int invalidLine = 0;      // read as UTF-8 but not valid: the first line (from 1) that is not
+};
+
+// Reads the whole input once to decide; leaves it positioned anywhere.
+InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice);
+
+// The length of the UTF-8 sequence at the start of bytes and its character; 0 when the bytes
+// do not start with a whole, well-formed sequence (overlong forms, surrogates and values past
+// U+10FFFF are not well-formed).
+std::size_t decodeUtf8(const std::uint8_t* bytes, std::size_t size, char32_t& c);
+
+// The first character of a UTF-8 text that has no calculator byte, or the place where the
+// text stops being valid UTF-8.
+struct CharacterFault {
+    enum Kind { kNone, kNoCalculatorCharacter, kInvalidUtf8 };
+    Kind kind = kNone;
+    std::size_t column = 0;  // in characters, from 1
+    char32_t character = 0;  // for kNoCalculatorCharacter
+};
+
+struct CalculatorText {
+    std::size_t size = 0;  // calculator bytes written, up to the fault when there is one
+    CharacterFault fault;
+};
+
+// Writes the calculator bytes of UTF-8 text to out, one for each character (through
+// tiByteForInput); x or y followed by a combining macron or overline becomes the calculator's
+// x̄ or ȳ. out may be text itself: the writing never overtakes the reading. Columns are counted
+// from firstColumn.
+CalculatorText utf8ToCalculator(const std::uint8_t* text, std::size_t size, std::uint8_t* out,
+                                std::size_t firstColumn = 1);
+
+// UTF-8 text as it can be shown: every byte that is no part of a well-formed sequence becomes
+// U+FFFD.
+std::string shownUtf8(std::string_view bytes);
+
+}  // namespace pelmox

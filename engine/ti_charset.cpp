@@ -1,0 +1,165 @@
+#include "engine/ti_charset.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace pelmox {
+
+namespace {
+
+// The calculator's 256 characters, as TI's character code chart for the TI-89, TI-92 Plus and
+// Voyage 200 shows them, eight to a row. Where a glyph has no Unicode character of its own, the
+// note below the row says which one stands in for it.
+// clang-format off
+constexpr char32_t kTiCharacters[256] = {
+    // 0x00 to 0x0D: the calculator draws small symbols for most of these, but as bytes of a
+    // text they keep their control meaning (tab, line feed, form feed, carriage return), as in
+    // Latin-1; zero ends a string.
+    U'\0',     U'\x01',   U'\x02',   U'\x03',   U'\x04',   U'\x05',   U'\x06',   U'\x07',  // 0x00
+    U'\x08',   U'\t',     U'\n',     U'\u2934', U'\f',     U'\r',     U'\u2693', U'\u2713',  // 0x08    ⤴     ⚓ ✓
+    U'\u25FE', U'\u25C2', U'\u25B8', U'\u25B4', U'\u25BE', U'\u2190', U'\u2192', U'\u2191',  // 0x10 ◾ ◂ ▸ ▴ ▾ ← → ↑
+    U'\u2193', U'\u25C0', U'\u25B6', U'\u2B06', U'\u222A', U'\u2229', U'\u2282', U'\u2208',  // 0x18 ↓ ◀ ▶ ⬆ ∪ ∩ ⊂ ∈
+    // 0x16 is the store arrow; 0x1B the shift arrow.
+    U' ',      U'!',      U'"',      U'#',      U'$',      U'%',      U'&',      U'\'',  // 0x20
+    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',  // 0x28
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',  // 0x30
+    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',  // 0x38
+    U'@',      U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',  // 0x40
+    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',  // 0x48
+    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',  // 0x50
+    U'X',      U'Y',      U'Z',      U'[',      U'\\',     U']',      U'^',      U'_',  // 0x58
+    U'`',      U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',  // 0x60
+    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',  // 0x68
+    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',  // 0x70
+    U'x',      U'y',      U'z',      U'{',      U'|',      U'}',      U'~',      U'\u25C6',  // 0x78 ... ◆
+    // 0x7F is the diamond key.
+    U'\u03B1', U'\u03B2', U'\u0393', U'\u03B3', U'\u0394', U'\u03B4', U'\u03B5', U'\u03B6',  // 0x80 α β Γ γ Δ δ ε ζ
+    U'\u03B8', U'\u03BB', U'\u03BE', U'\u03A0', U'\u03C0', U'\u03C1', U'\u03A3', U'\u03C3',  // 0x88 θ λ ξ Π π ρ Σ σ
+    U'\u03C4', U'\u03C6', U'\u03C8', U'\u03A9', U'\u03C9', U'\U0001D456', U'\u212F', U'\u1D07',  // 0x90 τ φ ψ Ω ω 𝑖 ℯ ᴇ
+    // 0x95 the imaginary unit: MATHEMATICAL ITALIC SMALL I. 0x96 the exponential e: SCRIPT
+    // SMALL E. 0x97 the exponent E of scientific notation: LATIN LETTER SMALL CAPITAL E.
+    U'\u02B3', U'\u1D40', U'\uE09A', U'\u0233', U'\u2264', U'\u2260', U'\u2265', U'\u2220',  // 0x98 ʳ ᵀ x̄ ȳ ≤ ≠ ≥ ∠
+    // 0x98 the radian mark. 0x99 transpose, a raised T: MODIFIER LETTER CAPITAL T.
+    // 0x9A x̄, the mean of x: Unicode has no x with a bar above as one character, so the
+    // private-use U+E09A stands in for it and keeps the table one to one. 0x9B ȳ, the mean of
+    // y: LATIN SMALL LETTER Y WITH MACRON.
+    U'\u2026', U'\u00A1', U'\u00A2', U'\u00A3', U'\u00A4', U'\u00A5', U'\u00A6', U'\u00A7',  // 0xA0 … ¡ ¢ £ ¤ ¥ ¦ §
+    U'\u221A', U'\u00A9', U'\u00AA', U'\u00AB', U'\u00AC', U'\u2212', U'\u00AE', U'\u00AF',  // 0xA8 √ © ª « ¬ − ® ¯
+    // 0xAD the negative sign: MINUS SIGN.
+    U'\u00B0', U'\u00B1', U'\u00B2', U'\u00B3', U'\u00B4', U'\u00B5', U'\u00B6', U'\u00B7',  // 0xB0 ° ± ² ³ ´ µ ¶ ·
+    U'\u207A', U'\u00B9', U'\u00BA', U'\u00BB', U'\u2202', U'\u222B', U'\u221E', U'\u00BF',  // 0xB8 ⁺ ¹ º » ∂ ∫ ∞ ¿
+    // 0xC0 to 0xFF: Latin-1.
+    U'\u00C0', U'\u00C1', U'\u00C2', U'\u00C3', U'\u00C4', U'\u00C5', U'\u00C6', U'\u00C7',  // 0xC0
+    U'\u00C8', U'\u00C9', U'\u00CA', U'\u00CB', U'\u00CC', U'\u00CD', U'\u00CE', U'\u00CF',  // 0xC8
+    U'\u00D0', U'\u00D1', U'\u00D2', U'\u00D3', U'\u00D4', U'\u00D5', U'\u00D6', U'\u00D7',  // 0xD0
+    U'\u00D8', U'\u00D9', U'\u00DA', U'\u00DB', U'\u00DC', U'\u00DD', U'\u00DE', U'\u00DF',  // 0xD8
+    U'\u00E0', U'\u00E1', U'\u00E2', U'\u00E3', U'\u00E4', U'\u00E5', U'\u00E6', U'\u00E7',  // 0xE0
+    U'\u00E8', U'\u00E9', U'\u00EA', U'\u00EB', U'\u00EC', U'\u00ED', U'\u00EE', U'\u00EF',  // 0xE8
+    U'\u00F0', U'\u00F1', U'\u00F2', U'\u00F3', U'\u00F4', U'\u00F5', U'\u00F6', U'\u00F7',  // 0xF0
+    U'\u00F8', U'\u00F9', U'\u00FA', U'\u00FB', U'\u00FC', U'\u00FD', U'\u00FE', U'\u00FF',  // 0xF8
+};
+// clang-format on
+
+// No two bytes stand for the same character, so the reverse direction is a function.
+constexpr bool tableIsOneToOne() {
+    for (std::size_t a = 0; a < 256; ++a) {
+        for (std::size_t b = a + 1; b < 256; ++b) {
+            if (kTiCharacters[a] == kTiCharacters[b]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(sizeof kTiCharacters / sizeof kTiCharacters[0] == 256);
+static_assert(tableIsOneToOne(), "two calculator bytes stand for the same character");
+static_assert(kTiCharacters[0x16] == U'\u2192' && kTiCharacters[0xB2] == U'\u00B2',
+              "the input format's two mapped bytes");
+
+// Characters the calculator lacks that input text may use for one it has. » and ® are the
+// input format's own spellings of the store arrow and the square; the others are typography
+// (and the symbols Unicode has twice) whose meaning is beyond doubt.
+constexpr std::pair<char32_t, std::uint8_t> kInputAliases[] = {
+    {U'\u00BB', 0x16},  // » store arrow, as in a Windows-1252 file
+    {U'\u00AE', 0xB2},  // ® square, as in a Windows-1252 file
+    {U'\u2018', '\''},  // ‘
+    {U'\u2019', '\''},  // ’
+    {U'\u201C', '"'},   // “
+    {U'\u201D', '"'},   // ”
+    {U'\u2013', '-'},   // – en dash
+    {U'\u2014', '-'},   // — em dash
+    {U'\u00A0', ' '},   // no-break space
+    {U'\u03BC', 0xB5},  // μ Greek mu: the calculator's micro sign µ
+    {U'\u2126', 0x93},  // Ω ohm sign: Greek capital omega
+    {U'\u2206', 0x84},  // ∆ increment: Greek capital delta
+};
+
+struct Entry {
+    char32_t character;
+    std::uint8_t byte;
+};
+
+// The table turned round, sorted by character.
+const std::array<Entry, 256>& reverseTable() {
+    static const std::array<Entry, 256> table = [] {
+        std::array<Entry, 256> entries{};
+        for (std::size_t b = 0; b < 256; ++b) {
+            entries[b] = {kTiCharacters[b], static_cast<std::uint8_t>(b)};
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& x, const Entry& y) { return x.character < y.character; });
+        return entries;
+    }();
+    return table;
+}
+
+}  // namespace
+
+char32_t tiCharacter(std::uint8_t byte) {
+    return kTiCharacters[byte];
+}
+
+int tiByteFor(char32_t c) {
+    // Printable ASCII is its own byte, and most text is nothing else.
+    if (c >= U' ' && c <= U'~') {
+        return static_cast<int>(c);
+    }
+    const auto& table = reverseTable();
+    const auto at = std::lower_bound(table.begin(), table.end(), c,
+                                     [](const Entry& e, char32_t x) { return e.character < x; });
+    return at != table.end() && at->character == c ? at->byte : -1;
+}
+
+int tiByteForInput(char32_t c) {
+    if (c < U' ' || c == U'\x7F') {
+        return static_cast<int>(c);  // controls: the byte of the same value
+    }
+    for (const auto& [from, to] : kInputAliases) {
+        if (from == c) {
+            return to;
+        }
+    }
+    return tiByteFor(c);
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace pelmox

@@ -1,0 +1,259 @@
+// Whole conversions of UTF-8 and Windows-1252 files, for every model, each written file read
+// back by libtifiles.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/conversion.h"
+#include "test_support.h"
+#include "tifiles_check.h"
+
+namespace pelmox {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::ReadsBackAs;
+using test::SameBytes;
+using test::writeBytes;
+using namespace std::string_literals;
+
+// A whole output file as the format lays it out, for the fixed time of test::fixedTime.
+std::string expectedFile(const std::string& signature, const std::string& name, int count,
+                         const std::string& text) {
+    const std::string label = "pelmox:20261213140509";
+    const std::size_t length = text.size() + 102;
+    const std::size_t size = text.size() + 12;
+    std::string file = signature + "\x01\x00"s + "main\0\0\0\0"s + label +
+                       std::string(40 - label.size(), '\0') + "\x01\x00"s + "\x52\x00\x00\x00"s +
+                       name + std::string(8 - name.size(), '\0') + "\x1C\x00\x00\x00"s;
+    for (int shift = 0; shift < 32; shift += 8) {
+        file += static_cast<char>((length >> shift) & 0xFF);
+    }
+    file += "\xA5\x5A\x00\x00"s;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        file += static_cast<char>((size >> shift) & 0xFF);
+    }
+    file += "\x00\x00\x00"s + static_cast<char>(count) + text +
+            "\x00\x00"
+            "FLIO"
+            "\x00\xF8"s;
+    unsigned sum = 0;
+    for (std::size_t i = 0x54; i < file.size(); ++i) {
+        sum += static_cast<unsigned char>(file[i]);
+    }
+    file += static_cast<char>(sum & 0xFF);
+    file += static_cast<char>((sum >> 8) & 0xFF);
+    return file;
+}
+
+class Utf8ConversionTest : public ::testing::Test {
+protected:
+    int convert(const std::string& bytes, ConversionOptions options = {}) {
+        account.text.clear();
+        names.str("");
+        for (const std::string& file : dir.names()) {
+            fs::remove(dir / file);
+        }
+        input = dir / "in.txt";
+        writeBytes(input, bytes);
+        ofn = "untouched";
+        return doConv(input, account, ofn, test::fixedTime, names, options);
+    }
+
+    test::ScratchDir dir;
+    test::StringSink account;
+    std::ostringstream names;
+    fs::path input;
+    fs::path ofn;
+};
+
+struct Written {
+    const char* what;
+    std::string input;
+    EncodingChoice encoding;
+    std::string fileName;  // UTF-8
+    std::string name;      // calculator bytes
+    int count;
+    std::string text;  // calculator bytes
+};
+
+TEST_F(Utf8ConversionTest, WritesTheCalculatorsCharacters) {
+    const auto kAuto = EncodingChoice::kAuto;
+    const Written cases[] = {
+        {"byte-order mark, skipped", "\xEF\xBB\xBFnotes\\lists\r\n=\r\nMilk\r\n", kAuto,
+         "notes.lists.v2y", "lists", 1, "Milk\r"},
+        {"no byte-order mark",
+         "notes\\math\n=\nE = mc\xC2\xB2\nx\xE2\x86\x92y \xE2\x89\xA4 \xCF\x80\n", kAuto,
+         "notes.math.v2y", "math", 1, "E = mc\xB2\rx\x16y \x9C \x8C\r"},
+        {"the aliases",
+         "a\\q\n=\n\xE2\x80\x98"
+         "a\xE2\x80\x99 \xE2\x80\x9C"
+         "b\xE2\x80\x9D 1\xE2\x80\x93"
+         "2\xE2\x80\x94"
+         "3\xC2\xA0x \xCE\xBC\n",
+         kAuto, "a.q.v2y", "q", 1, "'a' \"b\" 1-2-3 x \xB5\r"},
+        {"\xC2\xBB and \xC2\xAE keep their meaning", "a\\s\n=\nx\xC2\xBBy c\xC2\xAE\n", kAuto,
+         "a.s.v2y", "s", 1, "x\x16y c\xB2\r"},
+        {"the same in Windows-1252", "a\\s\n=\nx\xBBy c\xAE\n", kAuto, "a.s.v2y", "s", 1,
+         "x\x16y c\xB2\r"},
+        {"Greek, symbols, x\xCC\x84, two cards",
+         "g\\sym\n=\n\xCE\xB1\xCE\xB2\xCE\xA3\xCF\x89\n\xE2\x88\x9A\xE2\x88\xAB\xE2\x88\x9E\n=\n"
+         "x\xCC\x84 \xC8\xB3 \xE2\x80\xA6\n",
+         kAuto, "g.sym.v2y", "sym", 2, "\x80\x81\x8E\x94\r\xA8\xBD\xBE\r\0\x9A \x9B \xA0\r"s},
+        {"only invalid byte near the end: Windows-1252", "a\\b\n=\nc\xC3\xA9\n\xBB\n", kAuto,
+         "a.b.v2y", "b", 1, "c\xC3\xA9\r\x16\r"},
+        {"Windows-1252, not valid UTF-8: bytes unchanged",
+         "notes\\caf\xE9\n=\n\x93quoted\x94 \xE9t\xE9\n", kAuto, "notes.caf\xC3\xA9.v2y", "caf\xE9",
+         1, "\x93quoted\x94 \xE9t\xE9\r"},
+        {"name of 8 calculator characters in 16 bytes",
+         "caf\xC3\xA9\\\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB8\xCE\xBB\n=\nx\n",
+         kAuto, "caf\xC3\xA9.\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB8\xCE\xBB.v2y",
+         "\x80\x81\x83\x85\x86\x87\x88\x89", 1, "x\r"},
+        {"forced UTF-8", "a\\\xC3\xA9t\xC3\xA9\n=\n\xC3\xBC\n", EncodingChoice::kUtf8,
+         "a.\xC3\xA9t\xC3\xA9.v2y", "\xE9t\xE9", 1, "\xFC\r"},
+        {"forced Windows-1252 on UTF-8", "a\\b\n=\n\xC3\xA9\n", EncodingChoice::kWindows1252,
+         "a.b.v2y", "b", 1, "\xC3\xA9\r"},
+    };
+    for (const Written& c : cases) {
+        ASSERT_EQ(convert(c.input, {Model::kVoyage200, c.encoding}), kConverted) << c.what << "\n"
+                                                                                 << account.text;
+        EXPECT_EQ(ofn, dir / c.fileName) << c.what;
+        EXPECT_TRUE(SameBytes(expectedFile("**TI92P*", c.name, c.count, c.text), readBytes(ofn)))
+            << c.what;
+        EXPECT_TRUE(ReadsBackAs(ofn, Model::kVoyage200, c.name, c.count, c.text)) << c.what;
+    }
+}
+
+TEST_F(Utf8ConversionTest, PureAsciiIsTheSameEveryWay) {
+    const std::string ascii = "x\\y\r\n# about\r\n=\r\nabc\r\n=\r\ndef";
+    const std::string expected = expectedFile("**TI92P*", "y", 2, "abc\r\0def"s);
+    for (EncodingChoice encoding :
+         {EncodingChoice::kAuto, EncodingChoice::kUtf8, EncodingChoice::kWindows1252}) {
+        ASSERT_EQ(convert(ascii, {Model::kVoyage200, encoding}), kConverted);
+        EXPECT_TRUE(SameBytes(expected, readBytes(ofn)));
+    }
+}
+
+struct Refused {
+    const char* what;
+    std::string input;
+    EncodingChoice encoding;
+    std::string accountTail;
+    bool named;  // the "Folder:" line was printed
+};
+
+TEST_F(Utf8ConversionTest, RefusesWhatTheCalculatorCannotShow) {
+    const auto kAuto = EncodingChoice::kAuto;
+    const Refused cases[] = {
+        {"an emoji", "a\\b\n=\nok\nHi \xF0\x9F\x98\x80!\n", kAuto,
+         "Line 4, column 4: the calculator has no character \xF0\x9F\x98\x80 (U+1F600).\r\n", true},
+        {"a CJK character", "a\\b\n# note\n=\n\xC3\xA9\xE4\xB8\xAD\n", kAuto,
+         "Line 4, column 2: the calculator has no character \xE4\xB8\xAD (U+4E2D).\r\n", true},
+        {"the euro sign, four digits",
+         "\xEF\xBB\xBF"
+         "a\\b\n=\n5 \xE2\x82\xAC\n",
+         kAuto, "Line 3, column 3: the calculator has no character \xE2\x82\xAC (U+20AC).\r\n",
+         true},
+        {"in the variable name", "f\xC3\xA9\\\xE6\x96\x87\n=\nx\n", kAuto,
+         "Line 1, column 4: the calculator has no character \xE6\x96\x87 (U+6587).\r\n", true},
+        {"in the folder", "\xE6\x96\x87\\x\n=\nx\n", kAuto,
+         "Line 1, column 1: the calculator has no character \xE6\x96\x87 (U+6587).\r\n", true},
+        {"in a name without folder", "ab\xE2\x82\xAC\n=\nx\n", kAuto,
+         "Line 1, column 3: the calculator has no character \xE2\x82\xAC (U+20AC).\r\n", true},
+        {"invalid UTF-8, forced", "a\\b\n=\nok\ncaf\xE9\n", EncodingChoice::kUtf8,
+         "Line 4: the text is not valid UTF-8.\r\n", false},
+        {"invalid after a byte-order mark",
+         "\xEF\xBB\xBF"
+         "a\\b\n\xFF\n",
+         kAuto, "Line 2: the text is not valid UTF-8.\r\n", false},
+    };
+    for (const Refused& c : cases) {
+        EXPECT_EQ(convert(c.input, {Model::kVoyage200, c.encoding}), kNoCalculatorCharacter)
+            << c.what;
+        EXPECT_GE(account.text.size(), c.accountTail.size());
+        EXPECT_EQ(account.text.substr(account.text.size() -
+                                      std::min(account.text.size(), c.accountTail.size())),
+                  c.accountTail)
+            << c.what;
+        EXPECT_EQ(names.str().empty(), !c.named) << c.what;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"}) << c.what;
+    }
+}
+
+TEST_F(Utf8ConversionTest, TheAccountShowsTheTextAsWritten) {
+    ASSERT_EQ(convert("\xEF\xBB\xBFm\xC3\xBC\\\xCF\x80\xCE\xB8\r\n# \xC3\x9C"
+                      "ber \xE2\x98\xBA\r\n"
+                      "= card \xF0\x9F\x9B\x92\r\nE = mc\xC2\xB2 \xE2\x80\x94 ok\r\n"),
+              kConverted);
+    EXPECT_EQ(names.str(), "Folder: m\xC3\xBC\tFilename: \xCF\x80\xCE\xB8\n");
+    EXPECT_EQ(ofn, dir / "m\xC3\xBC.\xCF\x80\xCE\xB8.v2y");
+    // Comment lines and the rest of a separator line never reach the calculator, so they may
+    // hold any character.
+    EXPECT_NE(account.text.find("File Comments:\n    # \xC3\x9C"
+                                "ber \xE2\x98\xBA\r\n"),
+              std::string::npos)
+        << account.text;
+    EXPECT_NE(account.text.find("  1: E = mc\xC2\xB2 \xE2\x80\x94 ok\r\n"), std::string::npos)
+        << account.text;
+    EXPECT_TRUE(ReadsBackAs(ofn, Model::kVoyage200, "\x8C\x88", 1, "E = mc\xB2 - ok\r"));
+}
+
+TEST_F(Utf8ConversionTest, HeadListingShowsUtf8AsWritten) {
+    EXPECT_EQ(convert("\xEF\xBB\xBF\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB8\xCE"
+                      "\xBB\xCF\x80\n=\n"),
+              kNameTooLong);
+    EXPECT_NE(account.text.find("::\r\n\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB8"
+                                "\xCE\xBB\xCF\x80\r\n=\r\n::"),
+              std::string::npos)
+        << account.text;
+}
+
+TEST_F(Utf8ConversionTest, EveryModelWritesItsOwnFile) {
+    struct Case {
+        Model model;
+        std::string fileName;
+        std::string signature;
+    };
+    const Case cases[] = {
+        {Model::kVoyage200, "notes.lists.v2y", "**TI92P*"},
+        {Model::kTi92Plus, "notes.lists.9xy", "**TI92P*"},
+        {Model::kTi89, "notes.lists.89y", "**TI89**"},
+    };
+    const std::string utf8 = "notes\\lists\n=\nMilk \xE2\x86\x92 2\xC2\xB2\n=\nCall\n";
+    const std::string text = "Milk \x16 2\xB2\r\0Call\r"s;
+    for (const Case& c : cases) {
+        ASSERT_EQ(convert(utf8, {c.model, EncodingChoice::kAuto}), kConverted);
+        EXPECT_EQ(ofn, dir / c.fileName);
+        EXPECT_TRUE(SameBytes(expectedFile(c.signature, "lists", 2, text), readBytes(ofn)));
+        EXPECT_TRUE(ReadsBackAs(ofn, c.model, "lists", 2, text));
+        // A name clash takes the time stamp before the model's extension.
+        ASSERT_EQ(doConv(input, account, ofn, test::fixedTime, names, {c.model}), kConverted);
+        EXPECT_EQ(ofn.filename().u8string(),
+                  "notes.lists.20261213140509." + c.fileName.substr(c.fileName.size() - 3));
+        EXPECT_TRUE(ReadsBackAs(ofn, c.model, "lists", 2, text));
+    }
+}
+
+// Lines longer than a read: the capacity may cut a UTF-8 line inside a character, and the next
+// read carries on with it.
+TEST_F(Utf8ConversionTest, LongUtf8LinesKeepTheirCharacters) {
+    std::string line;
+    while (line.size() < 70000) {
+        line += "\xE2\x86\x92";  // three bytes: the read capacity falls inside one
+    }
+    ASSERT_EQ(convert("a\\b\n=\n" + line + "\n"), kConverted);
+    const std::string file = readBytes(ofn);
+    EXPECT_EQ(file.size(), 102 + line.size() / 3 + 1);
+    EXPECT_EQ(file.find_first_not_of('\x16', 0x5C), 0x5C + line.size() / 3);
+    // A fault far into such a line is placed by its column in the whole line.
+    ASSERT_EQ(convert("a\\b\n=\n" + line + "\xE2\x82\xAC\n"), kNoCalculatorCharacter);
+    EXPECT_NE(account.text.find("Line 3, column " + std::to_string(line.size() / 3 + 1) + ": "),
+              std::string::npos)
+        << account.text.substr(account.text.size() - 200);
+}
+
+}  // namespace
+}  // namespace pelmox
