@@ -146,8 +146,8 @@ inline ::testing::AssertionResult ReadsBackWithTifiles(const std::filesystem::pa
 
 namespace pelmox::test {
 
-inline ::testing::AssertionResult ReadsBackAs(const std::filesystem::path&, Model,
-                                              std::string_view, int, std::string_view) {
+inline ::testing::AssertionResult ReadsBackAs(const std::filesystem::path&, Model, std::string_view,
+                                              int, std::string_view) {
     return ::testing::AssertionSuccess();
 }
 
