@@ -42,8 +42,10 @@ convert() {
         local status=0
         (cd "$work/$side" && "$@" "${args[@]}") >"$work/$side.account" 2>&1 || status=$?
         echo "$folder: exit status $status" >>"$work/$side.status"
-        # The account names paths as each host joins them and carries the label's time.
-        sed -e 's|\\|/|g' -e 's|pelmox:[0-9]\{14\}|pelmox:TIMESTAMP|' "$work/$side.account" \
+        # The account names paths as each host joins them, ends its lines as the host does and
+        # carries the label's time.
+        sed -e 's|\\|/|g' -e 's|\r$||' -e 's|pelmox:[0-9]\{14\}|pelmox:TIMESTAMP|' \
+            "$work/$side.account" \
             >>"$work/$side.compared"
     done
 }

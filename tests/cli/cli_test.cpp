@@ -164,13 +164,15 @@ TEST_F(CliTest, CharacterNotOnTheCalculatorExitsNine) {
     writeBytes(latin, "a\\c\n=\ncaf\xE9\n");
     CliRun run = cli(quoted(emoji));
     EXPECT_EQ(run.status, 9);
-    EXPECT_NE(run.out.find("Line 3, column 4: the calculator has no character \xF0\x9F\x98\x80 "
-                           "(U+1F600).\nConversion process failed!!!\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(hostLines("Line 3, column 4: the calculator has no character "
+                               "\xF0\x9F\x98\x80 (U+1F600).\nConversion process failed!!!\n")),
+        std::string::npos)
         << run.out;
     run = cli("--encoding=utf-8 " + quoted(latin));
     EXPECT_EQ(run.status, 9);
-    EXPECT_NE(run.out.find("Line 3: the text is not valid UTF-8.\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(hostLines("Line 3: the text is not valid UTF-8.\n")), std::string::npos)
+        << run.out;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"emoji.txt", "latin.txt"}));
     // The same file read as Windows-1252, as the automatic choice does.
     run = cli(quoted(latin));
