@@ -49,6 +49,7 @@ static_assert(zeroSlot(kFileLengthOffset, 4, true));                    // then 
 static_assert(zeroSlot(kVariableSizeOffset, 4, false));                 // then contents
 static_assert(kHeaderTemplate[kVariableSizeOffset - 4] == 0xA5);  // 0x50: A5 5A 00 00 before it
 static_assert(kCardCountOffset == kTemplateSize && kHeaderSize == kTemplateSize + 1);
+static_assert(kHeaderTemplate[kDataOffsetOffset] == kDataStartOffset);
 
 constexpr ModelFile kModelFiles[] = {
     {"v2y", "**TI92P*"},  // Model::kVoyage200

@@ -21,6 +21,17 @@ inline constexpr std::size_t kFileLengthOffset = 0x4C;    // 4 bytes
 inline constexpr std::size_t kVariableSizeOffset = 0x54;  // 4 bytes, big-endian
 inline constexpr std::size_t kCardCountOffset = 0x5B;     // 1 byte
 
+// Offsets of the fixed fields, which a reader of NoteFolio files checks or takes: the
+// template's values, or the folder a calculator file was received from.
+inline constexpr std::size_t kFormatMarkOffset = 0x08;     // 2 bytes, fixed
+inline constexpr std::size_t kDefaultFolderOffset = 0x0A;  // 8 bytes, "main" when Pelmox writes
+inline constexpr std::size_t kVariableCountOffset = 0x3A;  // 2 bytes: 1
+inline constexpr std::size_t kDataOffsetOffset = 0x3C;     // 4 bytes: kDataStartOffset
+inline constexpr std::size_t kVariableTypeOffset = 0x48;   // 1 byte: 0x1C
+inline constexpr std::size_t kDataMarkOffset = 0x50;       // 2 bytes, fixed
+inline constexpr std::size_t kDataStartOffset = 0x52;      // 2 bytes, fixed: the data begins
+inline constexpr std::size_t kContentsStartOffset = 0x58;  // 3 bytes, fixed
+
 inline constexpr std::size_t kTemplateSize = 0x5B;  // fixed bytes 0x00 to 0x5A
 inline constexpr std::size_t kHeaderSize = 0x5C;    // the card text starts here
 inline constexpr std::size_t kCommentCopyLimit = 25;
@@ -36,6 +47,8 @@ static_assert(kFileOverhead == 102);
 static_assert(kContentsOverhead == 12);
 static_assert(kCommentOffset + kCommentFieldSize == 0x3A);
 static_assert(kVariableSizeOffset + 4 + 3 == kCardCountOffset);
+static_assert(kDataStartOffset + 2 == kVariableSizeOffset);
+static_assert(kContentsStartOffset + 3 == kCardCountOffset);
 
 // The trailer: the zero that ends the last card, then NoteFolio's type tag (zero, "FLIO", zero,
 // 0xF8).
