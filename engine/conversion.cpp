@@ -11,7 +11,9 @@
 
 #include "engine/account_text.h"
 #include "engine/card_text.h"
+#include "engine/notefolio_file.h"
 #include "engine/output_file.h"
+#include "engine/read_back.h"
 #include "engine/ti_charset.h"
 #include "engine/variable_file.h"
 
@@ -59,6 +61,12 @@ constexpr ResultTexts resultRow(ResultCode code) {
         case kNoCalculatorCharacter:
             return {"Line %d, column %d: the calculator has no character %s (U+%04X).\r\n",
                     "     Character not on the calculator", false, false};
+        case kNotNoteFolio:
+            return {"Not a NoteFolio file: %s.\r\n", "     Not a NoteFolio file", false, false};
+        case kDamagedNoteFolio:
+            return {"Cannot read back this NoteFolio file: %s.\r\n",
+                    "     NoteFolio file damaged\r\n     The output box says what is wrong.",
+                    false, false};
     }
     return {nullptr, nullptr, false, false};  // not a result code
 }
@@ -223,6 +231,10 @@ void showHead(LineReader& fp, int num, TextSink& outBox, Encoding encoding) {
 
 int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
            std::ostream& names, const ConversionOptions& options) {
+    // A NoteFolio file goes the other way: it is read back into a text.
+    if (isNoteFolioFile(inFile)) {
+        return readBack(inFile, outBox, ofn, clock);
+    }
     // Opened for reading only, and only a regular file: a directory, a FIFO or a device is
     // refused before it is opened, since opening a FIFO waits for a writer that may never come.
     std::ifstream input;

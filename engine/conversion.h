@@ -29,8 +29,10 @@ enum ResultCode : int {
     kWriteFailed = 8,            // writing, closing or renaming the output file failed
     kNoCalculatorCharacter = 9,  // a UTF-8 file holds a character the calculator lacks, or is
                                  // not valid UTF-8
+    kNotNoteFolio = 10,          // read back: the file's header is not a NoteFolio file's
+    kDamagedNoteFolio = 11,      // read back: a NoteFolio file whose fields do not agree
 };
-inline constexpr int kResultCodeCount = kNoCalculatorCharacter + 1;  // one past the last code
+inline constexpr int kResultCodeCount = kDamagedNoteFolio + 1;  // one past the last code
 
 // What the front ends write around a conversion's account: the opening line before it, made
 // of the prefix, the input path as the user gave it and the suffix; the closing text after
@@ -46,7 +48,8 @@ constexpr const char* closingText(int result) {
 
 // Every text that belongs to a result code.
 struct ResultTexts {
-    const char* account;  // appended by doConv; "%s" stands for a path. Empty for success.
+    const char* account;  // appended by doConv; "%s" stands for a path or a reason. Empty for
+                          // success.
     const char* reason;   // the batch run's failure reason. Empty for success.
     bool listsHead;       // doConv follows its text with the first lines of the input
     bool pointsToHead;    // the batch run's message asks the user to read the output box

@@ -192,7 +192,9 @@ NoteFolioText noteFolioText(const NoteFolioFile& file, std::string_view sourceNa
     NoteFolioText out;
     TextWriter writer(lineEnd, out);
     out.text.assign(std::begin(kByteOrderMark), std::end(kByteOrderMark));
-    writer.line(characters(file.folder) + "\\" + characters(file.name));
+    out.folder = characters(file.folder);
+    out.name = characters(file.name);
+    writer.line(out.folder + "\\" + out.name);
     nameLosses(file, out.losses);
 
     const std::vector<std::uint8_t>& text = file.cardText;

@@ -21,6 +21,8 @@ inline constexpr char kHostLineEnd[] = "\n";
 
 struct NoteFolioText {
     std::string text;
+    std::string folder;  // as UTF-8
+    std::string name;    // as UTF-8
     int cards = 0;
     int lines = 0;                    // of the text
     std::vector<std::string> titles;  // the first line of each card, as UTF-8

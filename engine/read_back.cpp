@@ -1,0 +1,104 @@
+#include "engine/read_back.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/account_text.h"
+#include "engine/notefolio_file.h"
+#include "engine/notefolio_text.h"
+#include "engine/output_file.h"
+#include "engine/output_name.h"
+
+namespace pelmox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kReadRule[] = "=====================================================\r\n";
+constexpr char kTextExtension[] = ".txt";
+
+// Pads a card number to three columns, as the title listing of a conversion does.
+std::string titlePrefix(int card) {
+    std::string number = std::to_string(card);
+    return std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number + ": ";
+}
+
+int reject(TextSink& outBox, int code, std::string_view value = {}) {
+    outBox.AppendText(fillIn(resultTexts(code).account, {value}));
+    return code;
+}
+
+}  // namespace
+
+int readBack(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock) {
+    // Only a regular file is read: a directory, a pipe or a device is refused as a conversion
+    // refuses it.
+    std::error_code ec;
+    const bool regular = fs::is_regular_file(inFile, ec);
+    std::ifstream input;
+    if (regular) {
+        input.open(inFile, std::ios::binary);
+    }
+    if (!input.is_open()) {
+        return reject(outBox, kOpenFailed, inFile.u8string());
+    }
+    // One byte more than the longest NoteFolio file tells a longer one.
+    std::vector<std::uint8_t> bytes(kMaxNoteFolioFile + 1);
+    input.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(input.gcount()));
+    std::size_t fileSize = bytes.size();
+    if (fileSize > kMaxNoteFolioFile) {
+        const auto onDisk = fs::file_size(inFile, ec);
+        fileSize = ec ? fileSize : static_cast<std::size_t>(onDisk);
+    }
+    input.close();
+    if (bytes.empty()) {
+        return reject(outBox, kEmptyFile);
+    }
+    const NoteFolioReading reading = parseNoteFolio(bytes, fileSize);
+    if (reading.fault != NoteFolioFault::kNone) {
+        return reject(outBox, isNoteFolio(reading.fault) ? kDamagedNoteFolio : kNotNoteFolio,
+                      reading.reason);
+    }
+    const NoteFolioFile& file = reading.file;
+
+    ofn = inFile;
+    ofn.replace_extension(kTextExtension);
+    outBox.AppendText(fillIn("Reading %s => %s\r\n", {inFile.u8string(), ofn.u8string()}) +
+                      kReadRule);
+    const NoteFolioText text = noteFolioText(file, inFile.filename().u8string());
+    outBox.AppendText(fillIn("Signature %s, folder %s, variable %s\r\n",
+                             {file.signature, text.folder, text.name}));
+    if (!text.titles.empty()) {
+        outBox.AppendText("Card title lines:\r\n");
+        for (std::size_t i = 0; i < text.titles.size(); ++i) {
+            outBox.AppendText(titlePrefix(static_cast<int>(i) + 1) + text.titles[i] + "\r\n");
+        }
+    }
+    outBox.AppendText(kReadRule +
+                      fillIn("Read %d bytes of text data in %d cards.\r\n",
+                             {std::to_string(file.cardText.size()), std::to_string(text.cards)}));
+    if (!text.losses.empty()) {
+        outBox.AppendText("Converting this text again would not give the same file:\r\n");
+        for (const std::string& loss : text.losses) {
+            outBox.AppendText("    " + loss + ".\r\n");
+        }
+    }
+
+    avoidClash(ofn, clock(), outBox);
+    OutputFile out(ofn);
+    if (!out.create()) {
+        return reject(outBox, kCreateFailed, ofn.u8string());
+    }
+    if (!out.write(reinterpret_cast<const std::uint8_t*>(text.text.data()), text.text.size()) ||
+        !out.commit()) {
+        return reject(outBox, kWriteFailed, ofn.u8string());
+    }
+    outBox.AppendText(fillIn("Wrote %d lines of text.\r\n", {std::to_string(text.lines)}));
+    return kConverted;
+}
+
+}  // namespace pelmox
