@@ -1,0 +1,330 @@
+// Reading NoteFolio files back into text: the whole run, its refusals, and the round trip
+// that converting the text again gives the same variable.
+#include "engine/read_back.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/notefolio_text.h"
+#include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace pelmox {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::SameBytes;
+using test::writeBytes;
+using namespace std::string_literals;
+
+const std::string kRule = "=====================================================\r\n";
+const std::string kBom = "\xEF\xBB\xBF";
+constexpr std::size_t kVariableData = 0x56;  // the round trip holds from here to the end
+
+// The shopping list as Pelmox writes it, spelled out byte by byte.
+const std::string kShoppingFile =
+    "**TI92P*"s + "\x01\x00"s + "main\0\0\0\0"s + "pelmox:20261213140509" + std::string(19, '\0') +
+    "\x01\x00"s + "\x52\x00\x00\x00"s + "lists\0\0\0"s + "\x1C\x00\x00\x00"s + "\x76\x00\x00\x00"s +
+    "\xA5\x5A"s + "\x00\x00"s + "\x00\x00\x00\x1C"s + "\x00\x00\x00\x02"s +
+    "Milk\rEggs\r\0Call\r"s +
+    "\x00\x00"
+    "FLIO"
+    "\x00\xF8"s +
+    "\xF6\x06"s;
+
+// The text a host writes: its own line ends.
+std::string hostLines(const std::string& lfText) {
+    std::string text;
+    for (const char c : lfText) {
+        text += c == '\n' ? std::string(kHostLineEnd) : std::string(1, c);
+    }
+    return text;
+}
+
+// Stores a checksum at the end of a file, least significant byte first.
+void put16(std::string& file, int checksum) {
+    file[file.size() - 2] = static_cast<char>(checksum & 0xFF);
+    file[file.size() - 1] = static_cast<char>(checksum >> 8);
+}
+
+class ReadBackTest : public ::testing::Test {
+protected:
+    int readBackFile(const std::string& bytes, const std::string& fileName = "notes.lists.v2y") {
+        input = dir / fileName;
+        writeBytes(input, bytes);
+        const int result = readBack(input, account, ofn, test::fixedTime);
+        EXPECT_TRUE(SameBytes(bytes, readBytes(input))) << "the input was changed";
+        return result;
+    }
+
+    // A run that writes nothing: its code, one line of account, the directory as it was.
+    void expectRefused(int result, int code, const std::string& account) {
+        EXPECT_EQ(result, code);
+        EXPECT_EQ(this->account.text, account);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{input.filename().u8string()});
+    }
+
+    test::ScratchDir dir;
+    test::StringSink account;
+    fs::path input;
+    fs::path ofn = "untouched";
+};
+
+TEST_F(ReadBackTest, WritesTheShoppingListAsText) {
+    ASSERT_EQ(readBackFile(kShoppingFile), kConverted);
+    EXPECT_EQ(ofn, dir / "notes.lists.txt");
+    EXPECT_TRUE(SameBytes(kBom + hostLines("main\\lists\nRead back by Pelmox from "
+                                           "notes.lists.v2y\n=\nMilk\nEggs\n=\nCall\n"),
+                          readBytes(ofn)));
+    EXPECT_EQ(account.text, "Reading " + input.u8string() + " => " + ofn.u8string() + "\r\n" +
+                                kRule +
+                                "Signature **TI92P*, folder main, variable lists\r\n"
+                                "Card title lines:\r\n  1: Milk\r\n  2: Call\r\n" +
+                                kRule +
+                                "Read 16 bytes of text data in 2 cards.\r\n"
+                                "Wrote 7 lines of text.\r\n");
+}
+
+TEST_F(ReadBackTest, NamesEveryLossInTheAccountAndStillWrites) {
+    std::string file = kShoppingFile;
+    file[0x5C + 4] = '\n';  // Milk LF Eggs
+    file[0x5C + 10] = '=';  // the zero between the cards: "Eggs\r=Call\r" is one card
+    file[0x5B] = 1;
+    put16(file, 1782 - '\r' + '\n' + '=' - 1);  // the checksum, by the same changes
+    ASSERT_EQ(readBackFile(file), kConverted);
+    EXPECT_NE(account.text.find(
+                  "Read 16 bytes of text data in 1 cards.\r\n"
+                  "Converting this text again would not give the same file:\r\n"
+                  "    Card 1, line 1 (line 4 of the text): it holds a line feed byte, which the "
+                  "text can only write as a line end, and which comes back as a carriage "
+                  "return.\r\n"
+                  "    Card 1, line 2 (line 6 of the text): it starts with \"=\", which would "
+                  "start a new card; it is written with a space before it.\r\n"
+                  "Wrote 6 lines of text.\r\n"),
+              std::string::npos)
+        << account.text;
+    EXPECT_TRUE(SameBytes(kBom + hostLines("main\\lists\nRead back by Pelmox from "
+                                           "notes.lists.v2y\n=\nMilk\nEggs\n =Call\n"),
+                          readBytes(ofn)));
+}
+
+// The text's name is taken: the time stamp goes before the extension, and nothing is
+// replaced.
+TEST_F(ReadBackTest, NameClashGetsTheTimeStamp) {
+    writeBytes(dir / "notes.lists.txt", "mine");
+    ASSERT_EQ(readBackFile(kShoppingFile), kConverted);
+    EXPECT_EQ(ofn, dir / "notes.lists.20261213140509.txt");
+    EXPECT_EQ(readBytes(dir / "notes.lists.txt"), "mine");
+    EXPECT_NE(account.text.find("Output file " + (dir / "notes.lists.txt").u8string() +
+                                " already exists!\r\nSaving output in " + ofn.u8string() +
+                                " ... \r\nWrote 7 lines of text.\r\n"),
+              std::string::npos);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"notes.lists.20261213140509.txt",
+                                                     "notes.lists.txt", "notes.lists.v2y"}));
+}
+
+// A NoteFolio file named .txt has its own name taken by itself.
+TEST_F(ReadBackTest, NeverWritesOverItsInput) {
+    ASSERT_EQ(readBackFile(kShoppingFile, "notes.txt"), kConverted);
+    EXPECT_EQ(ofn, dir / "notes.20261213140509.txt");
+}
+
+TEST_F(ReadBackTest, FailedRenameLeavesNoPartialFile) {
+    writeBytes(dir / "notes.lists.txt", "mine");
+    fs::create_directory(dir / "notes.lists.20261213140509.txt");
+    writeBytes(dir / "notes.lists.20261213140509.txt" / "inside", "kept");
+    EXPECT_EQ(readBackFile(kShoppingFile), kWriteFailed);
+    EXPECT_NE(account.text.find("Unable to write output file: " + ofn.u8string() + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"notes.lists.20261213140509.txt",
+                                                     "notes.lists.txt", "notes.lists.v2y"}));
+    EXPECT_EQ(readBytes(dir / "notes.lists.20261213140509.txt" / "inside"), "kept");
+}
+
+TEST_F(ReadBackTest, RefusesWhatIsNoNoteFolioFile) {
+    expectRefused(readBackFile("notes\\lists\r\n=\r\nMilk\r\n", "notes.txt"), kNotNoteFolio,
+                  "Not a NoteFolio file: its signature is \"notes\\li\", not \"**TI89**\", "
+                  "\"**TI92P*\" or \"**V200**\".\r\n");
+    EXPECT_EQ(ofn, "untouched");
+}
+
+TEST_F(ReadBackTest, RefusesADamagedFileWithItsReason) {
+    std::string file = kShoppingFile;
+    file[117] = 0x07;
+    expectRefused(readBackFile(file), kDamagedNoteFolio,
+                  "Cannot read back this NoteFolio file: its stored checksum is 0x7f6 (2038), "
+                  "but its bytes add up to 0x6f6 (1782).\r\n");
+}
+
+TEST_F(ReadBackTest, RefusesAFileLongerThanOneVariable) {
+    std::string file = kShoppingFile;
+    file.resize(65626, 'x');
+    expectRefused(readBackFile(file), kDamagedNoteFolio,
+                  "Cannot read back this NoteFolio file: it has 65626 bytes, more than the 65625 "
+                  "of the longest NoteFolio file.\r\n");
+}
+
+TEST_F(ReadBackTest, RefusesAnEmptyFileAndADirectory) {
+    expectRefused(readBackFile(""), kEmptyFile, "File appears to be empty.\r\n");
+    account.text.clear();
+    const fs::path folder = dir / "folder.v2y";
+    fs::create_directory(folder);
+    EXPECT_EQ(readBack(folder, account, ofn, test::fixedTime), kOpenFailed);
+    EXPECT_EQ(account.text, "Failed to open " + folder.u8string() + "\r\n");
+}
+
+#ifndef _WIN32
+TEST_F(ReadBackTest, RefusesAPipe) {
+    const fs::path pipe = dir / "pipe.v2y";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(readBack(pipe, account, ofn, test::fixedTime), kOpenFailed);
+    EXPECT_EQ(account.text, "Failed to open " + pipe.u8string() + "\r\n");
+}
+#endif
+
+// The window and the batch run give doConv whatever file the user chose: a NoteFolio file is
+// read back, anything else converts as a text, even one that starts like a signature.
+TEST_F(ReadBackTest, DoConvReadsBackOnlyWhatSaysNoteFolio) {
+    input = dir / "notes.lists.v2y";
+    writeBytes(input, kShoppingFile);
+    std::ostringstream names;
+    ASSERT_EQ(doConv(input, account, ofn, test::fixedTime, names), kConverted);
+    EXPECT_EQ(ofn, dir / "notes.lists.txt");
+    EXPECT_EQ(account.text.rfind("Reading ", 0), 0u);
+    EXPECT_EQ(names.str(), "");
+
+    const fs::path text = dir / "signature.txt";
+    writeBytes(text, "**TI92P*\r\n=\r\nMilk\r\n");
+    account.text.clear();
+    EXPECT_EQ(doConv(text, account, ofn, test::fixedTime, names), kConverted);
+    EXPECT_EQ(ofn, dir / "main.**TI92P*.v2y");
+
+    // A NoteFolio file cut short is a damaged one, not a text.
+    writeBytes(input, kShoppingFile.substr(0, 90));
+    account.text.clear();
+    EXPECT_EQ(doConv(input, account, ofn, test::fixedTime, names), kDamagedNoteFolio);
+    EXPECT_EQ(account.text,
+              "Cannot read back this NoteFolio file: it ends after 90 bytes, before the 102 of "
+              "the shortest NoteFolio file.\r\n");
+}
+
+// Converts a text for a model, reads the file back, converts that text again: the two files
+// agree byte for byte. Both runs take the same fixed time, so even the comment label agrees;
+// the name line gives the folder main, which is the only folder Pelmox writes.
+class RoundTripTest : public ::testing::TestWithParam<Model> {
+protected:
+    std::string convertText(const std::string& text, const fs::path& at) {
+        writeBytes(at, text);
+        test::StringSink log;
+        std::ostringstream names;
+        fs::path written;
+        ConversionOptions options;
+        options.model = GetParam();
+        EXPECT_EQ(doConv(at, log, written, test::fixedTime, names, options), kConverted)
+            << log.text;
+        return readBytes(written);
+    }
+
+    void expectRoundTrip(const std::string& what, const std::string& text) {
+        fs::create_directories(dir / what);
+        const std::string first = convertText(text, dir / what / "in.txt");
+        const fs::path file = dir / what / "first.v2y";
+        writeBytes(file, first);
+        test::StringSink log;
+        fs::path readText;
+        ASSERT_EQ(readBack(file, log, readText, test::fixedTime), kConverted) << what;
+        EXPECT_EQ(log.text.find("would not give"), std::string::npos) << what << log.text;
+        fs::create_directories(dir / what / "again");
+        const std::string again = convertText(readBytes(readText), dir / what / "again" / "in.txt");
+        EXPECT_TRUE(SameBytes(first, again)) << what;
+    }
+
+    test::ScratchDir dir;
+};
+
+TEST_P(RoundTripTest, ConvertingTheTextAgainGivesTheSameFile) {
+    expectRoundTrip("shopping", readBytes(PELMOX_TEST_DATA "/shopping.txt"));
+    expectRoundTrip("formulas", readBytes(PELMOX_EXAMPLES "/formulas.txt"));
+    expectRoundTrip("mechanik", readBytes(PELMOX_EXAMPLES "/mechanik-utf8.txt"));
+    expectRoundTrip("windows-1252", "a\\b\r\n=\r\n\xBB x \xAE \x80 \xE9\r\n\r\n=\r\n\x9A\r\n");
+    expectRoundTrip("no-end", "a\\b\n=\nlast line without an end");
+    expectRoundTrip("names-only", "abcdefgh\n");
+    expectRoundTrip("empty-cards", "x\\y\n=\n=\nz\n=\n");
+    std::string many = "x\\y\n";
+    for (int i = 0; i < 300; ++i) {
+        many += "= card\n" + std::to_string(i) + "\n";
+    }
+    expectRoundTrip("300-cards", many);
+    // 65,523 bytes of card text whose UTF-8 is twice as long: read in pieces, again.
+    expectRoundTrip("full", "x\\y\n=\n" + std::string(65522, '\xFC') + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, RoundTripTest,
+                         ::testing::Values(Model::kVoyage200, Model::kTi92Plus, Model::kTi89));
+
+// The text of card bytes, converted as a file: it gives the same card text and count exactly
+// when the text names no loss. Both line ends, whatever the host's.
+struct CardBytes {
+    const char* what;
+    std::string text;
+    int count;
+};
+
+const CardBytes kCardBytes[] = {
+    {"lines", "Milk\rEggs\r\0Call\r"s, 2},
+    {"no line end at the end", "a\r\0b"s, 2},
+    {"no line end before a card", "a\0b\r"s, 2},
+    {"a line feed", "a\nb\r"s, 1},
+    {"a separator at a line's start", "a\r=b\r"s, 1},
+    {"\u00BB and \u00AE", "\xBB\xAE\r"s, 1},
+    {"every byte",
+     [] {
+         std::string s;
+         for (int b = 1; b < 256; ++b) {
+             s += static_cast<char>(b);
+         }
+         return s;
+     }(),
+     1},
+    {"a card count that disagrees", "a\r"s, 3},
+    {"an ellipsis line cut before =", std::string(21844, '\xA0') + "ab=x\r", 1},
+    {"an ellipsis line cut elsewhere", std::string(21844, '\xA0') + "a=x\r", 1},
+    {"an ellipsis line cut before its line end", std::string(21844, '\xA0') + "a\r", 1},
+    {"a line of four-byte characters", std::string(16384, '\x95') + "=\r", 1},
+};
+
+TEST(RoundTripPropertyTest, SameFileExactlyWhenNoLossIsNamed) {
+    test::ScratchDir dir;
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        for (const CardBytes& c : kCardBytes) {
+            NoteFolioFile file;
+            file.folder = "main";
+            file.name = "x";
+            file.cardCount = static_cast<std::uint8_t>(c.count);
+            file.cardText.assign(c.text.begin(), c.text.end());
+            const NoteFolioText text = noteFolioText(file, "x.v2y", lineEnd);
+            const fs::path path = dir / "in.txt";
+            writeBytes(path, text.text);
+            test::StringSink log;
+            std::ostringstream names;
+            fs::path written;
+            ASSERT_EQ(doConv(path, log, written, test::fixedTime, names), kConverted) << c.what;
+            const std::string again = readBytes(written);
+            fs::remove(written);
+            const bool same = again.substr(0x5C, again.size() - 0x5C - 10) == c.text &&
+                              static_cast<unsigned char>(again[0x5B]) == c.count;
+            EXPECT_EQ(same, text.losses.empty())
+                << c.what << " with " << (lineEnd[0] == '\r' ? "CR LF" : "LF");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelmox
