@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/read_back.h"
 
 namespace {
 
@@ -14,8 +15,11 @@ constexpr int kUsageError = 64;  // EX_USAGE
 
 constexpr char kUsage[] =
     "Usage: pelmox-cli [--model=MODEL] [--encoding=ENCODING] FILE...\n"
+    "       pelmox-cli --to-text FILE...\n"
     "       pelmox-cli --help | --version\n"
-    "Converts each card text FILE into a NoteFolio document beside it.\n"
+    "Converts each card text FILE into a NoteFolio document beside it, and reads each\n"
+    "NoteFolio document (.v2y, .9xy, .89y) back into a text beside it (FILE with .txt).\n"
+    "  --to-text          read every FILE back, and refuse one that is no NoteFolio file\n"
     "  --model=v200       for a Voyage 200: FOLDER.NAME.v2y (the default)\n"
     "  --model=ti92plus   for a TI-92 Plus: FOLDER.NAME.9xy\n"
     "  --model=ti89       for a TI-89 or TI-89 Titanium: FOLDER.NAME.89y\n"
@@ -23,7 +27,7 @@ constexpr char kUsage[] =
     "                     UTF-8 with a character beyond ASCII, else Windows-1252 (the default)\n"
     "  --encoding=utf-8 | --encoding=windows-1252   read every file so\n"
     "Exit status: 0 when every file converted, otherwise the result code of the first\n"
-    "file that failed (1 to 9), or 64 for a usage error.\n";
+    "file that failed (1 to 11), or 64 for a usage error.\n";
 
 template <typename T>
 struct Choice {
@@ -82,6 +86,7 @@ public:
 int run(const std::vector<std::filesystem::path>& args) {
     std::vector<std::filesystem::path> files;
     pelmox::ConversionOptions options;
+    bool toText = false;
     bool optionsEnded = false;
     for (const std::filesystem::path& path : args) {
         const std::string spelled = path.u8string();
@@ -94,6 +99,8 @@ int run(const std::vector<std::filesystem::path>& args) {
         } else if (!optionsEnded && arg == "--version") {
             print(stdout, "pelmox-cli " PELMOX_VERSION "\n");
             return 0;
+        } else if (!optionsEnded && arg == "--to-text") {
+            toText = true;
         } else if (!optionsEnded && (chosen(arg, "--model=", kModels, options.model) ||
                                      chosen(arg, "--encoding=", kEncodings, options.encoding))) {
             continue;
@@ -118,7 +125,8 @@ int run(const std::vector<std::filesystem::path>& args) {
         out.AppendText(pelmox::kOpeningPrefix + input.u8string() + pelmox::kOpeningSuffix);
         std::filesystem::path ofn;
         const int result =
-            pelmox::doConv(input, out, ofn, pelmox::readLocalTime, std::cout, options);
+            toText ? pelmox::readBack(input, out, ofn)
+                   : pelmox::doConv(input, out, ofn, pelmox::readLocalTime, std::cout, options);
         out.AppendText(pelmox::closingText(result));
         out.AppendText("\n");
         std::fflush(stdout);

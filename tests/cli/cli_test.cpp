@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/notefolio_text.h"
 #include "test_support.h"
 #include "tifiles_check.h"
 
@@ -234,6 +235,64 @@ TEST_F(CliTest, ExamplesConvertCleanly) {
         const CliRun run = cli(quoted(copy));
         EXPECT_EQ(run.status, 0) << entry.path() << "\n" << run.out;
     }
+}
+
+// A NoteFolio file goes back to text, with or without --to-text; converting that text again
+// for the same model gives the same variable.
+TEST_F(CliTest, ReadsNoteFolioFilesBackIntoText) {
+    const fs::path notes = dir / "notes.txt";
+    writeBytes(notes, "notes\\lists\n=\nE = mc\xC2\xB2\n=\nMilk\n");
+    ASSERT_EQ(cli("--model=ti89 " + quoted(notes)).status, 0);
+    const fs::path calculator = dir / "notes.lists.89y";
+
+    CliRun run = cli("--to-text " + quoted(calculator));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Reading " + calculator.u8string() + " => " +
+                           (dir / "notes.lists.txt").u8string() + "\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Conversion process completed successfully.\r\n"), std::string::npos);
+    const std::string expected = std::string("\xEF\xBB\xBF") + "main\\lists" + kHostLineEnd +
+                                 "Read back by Pelmox from notes.lists.89y" + kHostLineEnd + "=" +
+                                 kHostLineEnd + "E = mc\xC2\xB2" + kHostLineEnd + "=" +
+                                 kHostLineEnd + "Milk" + kHostLineEnd;
+    EXPECT_TRUE(SameBytes(expected, readBytes(dir / "notes.lists.txt")));
+
+    // Without --to-text the same: the second text takes the time stamp.
+    run = cli(quoted(calculator));
+    EXPECT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(dir.names().size(), 4u);
+
+    fs::create_directory(dir / "again");
+    fs::copy_file(dir / "notes.lists.txt", dir / "again" / "notes.txt");
+    ASSERT_EQ(cli("--model=ti89 " + quoted(dir / "again" / "notes.txt")).status, 0);
+    EXPECT_TRUE(SameBytes(readBytes(calculator).substr(0x56),
+                          readBytes(dir / "again" / "main.lists.89y").substr(0x56)));
+}
+
+TEST_F(CliTest, ReadBackRefusalsExitTenAndEleven) {
+    const fs::path text = copyOf("shopping.txt", "shopping.txt");
+    CliRun run = cli("--to-text " + quoted(text));
+    EXPECT_EQ(run.status, 10);
+    EXPECT_NE(run.out.find("Not a NoteFolio file: its signature is \"notes\\li\", not "
+                           "\"**TI89**\", \"**TI92P*\" or \"**V200**\".\r\n"
+                           "Conversion process failed!!!\r\n"),
+              std::string::npos)
+        << run.out;
+
+    std::string damaged = readBytes(fs::path(PELMOX_TEST_DATA) / "shopping.v2y");
+    damaged[0x5C] = 'm';
+    const fs::path calculator = dir / "damaged.v2y";
+    writeBytes(calculator, damaged);
+    for (const std::string option : {"", "--to-text "}) {
+        run = cli(option + quoted(calculator));
+        EXPECT_EQ(run.status, 11) << option;
+        EXPECT_NE(run.out.find("Cannot read back this NoteFolio file: its stored checksum is "
+                               "0x6f6 (1782), but its bytes add up to 0x716 (1814).\r\n"),
+                  std::string::npos)
+            << run.out;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"damaged.v2y", "shopping.txt"}));
 }
 
 }  // namespace
