@@ -14,7 +14,7 @@ PACKAGING_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream
 # make install PREFIX=... DESTDIR=...
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps package-deps build test test-asan fuzz bench run install package \
+.PHONY: all deps test-deps package-deps build test test-asan fuzz-setup fuzz fuzz-roundtrip bench run install package \
 	clean
 
 all: build
@@ -58,15 +58,26 @@ test-windows:
 # clang's runtime, packaged per clang version (libclang-rt-N-dev): the one that matches the
 # clang this Debian installs is taken.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz-setup: deps
 	scripts/install-deps.sh clang
 	scripts/install-deps.sh libclang-rt-$$(clang++ --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p')-dev
 	cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPELMOX_FUZZ=ON -DPELMOX_BUILD_UI=OFF -DPELMOX_BUILD_TESTS=OFF
+
+fuzz: fuzz-setup
 	cmake --build $(BUILD_DIR)-fuzz -j$(JOBS) --target conversion_fuzzer
 	mkdir -p $(BUILD_DIR)-fuzz/corpus
 	$(BUILD_DIR)-fuzz/fuzz/conversion_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 		-max_len=140000 -artifact_prefix=fuzz/crashes/ $(BUILD_DIR)-fuzz/corpus fuzz/corpus
+
+# Fuzzes the round trip (card bytes to a NoteFolio file, back to text, converted again) the
+# same way; its crashes land in fuzz/roundtrip_crashes/.
+fuzz-roundtrip: fuzz-setup
+	cmake --build $(BUILD_DIR)-fuzz -j$(JOBS) --target roundtrip_fuzzer
+	mkdir -p $(BUILD_DIR)-fuzz/roundtrip_corpus
+	$(BUILD_DIR)-fuzz/fuzz/roundtrip_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65600 \
+		-artifact_prefix=fuzz/roundtrip_crashes/ $(BUILD_DIR)-fuzz/roundtrip_corpus \
+		fuzz/roundtrip_corpus
 
 # Benchmarks, each printed as a ratio against its floor. Built optimised, in a tree of their own.
 bench: deps

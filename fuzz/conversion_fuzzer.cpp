@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/notefolio_file.h"
 #include "engine/text_encoding.h"
 #include "engine/variable_file.h"
 #include "helpers.h"
@@ -88,6 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     EXPECT(result >= 0 && result < pelmox::kResultCodeCount && result != pelmox::kOpenFailed);
     EXPECT(readBytes(input) == bytes);
+    // A file whose header says NoteFolio is read back into a text instead (the round-trip
+    // fuzzer holds that way to its properties): it leaves one text or nothing.
+    if (pelmox::saysNoteFolio(data, size)) {
+        EXPECT(result == pelmox::kConverted || result == pelmox::kDamagedNoteFolio);
+        EXPECT(namesIn(work).size() == (result == pelmox::kConverted ? 2u : 1u));
+        return 0;
+    }
+    EXPECT(result != pelmox::kNotNoteFolio && result != pelmox::kDamagedNoteFolio);
     EXPECT(namesIn(root()) == std::vector<std::string>{"work"});
     EXPECT(validUtf8(account.text));
     // Only a file read as UTF-8 can hold what the calculator lacks; one that is not valid
