@@ -231,6 +231,9 @@ NoteFolioText noteFolioText(const NoteFolioFile& file, std::string_view sourceNa
                             !(lastOfCard && lastCard), lastOfCard);
             line = lastOfCard ? cr : cr + 1;
         }
+        if (lastCard) {
+            break;  // (an empty text has no byte to step past)
+        }
         card = cardEnd + 1;
     }
     return out;
