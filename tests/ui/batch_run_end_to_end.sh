@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real pelmox with a file under a virtual X server, answers its message box with
 # the Return key as a person would, and checks that the file is written and that the program
-# ends by itself with status 0.
+# ends by itself with status 0; then does the same with the calculator file it wrote, which
+# comes back as a text.
 set -euo pipefail
 pelmox=$1
 fixture=$2
@@ -25,34 +26,46 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 
+# Runs pelmox on one file, answers its result box, and checks that it wrote the file named and
+# then ended by itself with status 0.
+batch_run() {
+    local input=$1 written=$2
+    "$pelmox" "$input" >/dev/null 2>&1 &
+    app_pid=$!
+
+    # The result box is the smaller of the two windows called Pelmox.
+    local box= id width
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name '^Pelmox$' 2>/dev/null); do
+            width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
+            [ "${width:-9999}" -lt 600 ] && box=$id
+        done
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no result box appeared for $input"
+    [ -f "$written" ] || fail "$written was not written"
+
+    xdotool windowfocus --sync "$box" key Return
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "pelmox did not end within 10 s of the box"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "pelmox exited with status $status"
+}
+
 mkdir "$work/notes dir"
 input="$work/notes dir/shopping list.txt"
 cp "$fixture" "$input"
-"$pelmox" "$input" >/dev/null 2>&1 &
-app_pid=$!
-
-# The result box is the smaller of the two windows called Pelmox.
-box=
-for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --name '^Pelmox$' 2>/dev/null); do
-        width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
-        [ "${width:-9999}" -lt 600 ] && box=$id
-    done
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no result box appeared"
-[ -f "$work/notes dir/notes.lists.v2y" ] || fail "the output file was not written"
-
-xdotool windowfocus --sync "$box" key Return
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "pelmox did not end within 10 s of the box"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "pelmox exited with status $status"
+batch_run "$input" "$work/notes dir/notes.lists.v2y"
 [ "$(stat -c %s "$work/notes dir/notes.lists.v2y")" -eq 118 ] || fail "wrong output size"
-echo "PASS: converted, answered, ended with status 0"
+
+# The calculator file just written, given to the batch run, is read back into a text.
+batch_run "$work/notes dir/notes.lists.v2y" "$work/notes dir/notes.lists.txt"
+printf '\357\273\277main\\lists\nRead back by Pelmox from notes.lists.v2y\n=\nMilk\nEggs\n=\nCall\n' |
+    cmp - "$work/notes dir/notes.lists.txt" || fail "wrong text read back"
+echo "PASS: converted and read back, answered, ended with status 0"

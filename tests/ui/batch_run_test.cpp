@@ -24,6 +24,13 @@ namespace {
 const QString kRequest = QStringLiteral(
     "\r\n\r\nSee first part of file in main window output box, then press OK to exit.");
 
+// The shopping list as a Voyage 200 file.
+QByteArray shoppingFile() {
+    QFile file(QStringLiteral(PELMOX_TEST_DATA "/shopping.v2y"));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 }  // namespace
 
 class BatchRunTest : public QObject {
@@ -33,6 +40,7 @@ private slots:
     void init();
     void cleanup();
     void successfulRun();
+    void noteFolioFileIsReadBack();
     void failedRun_data();
     void failedRun();
     void unopenableInput_data();
@@ -98,6 +106,25 @@ void BatchRunTest::successfulRun() {
     QVERIFY(!Form1::myTimer->isActive());
 }
 
+// Given a NoteFolio file, the batch run reads it back: the text's path stands where the
+// calculator file's would.
+void BatchRunTest::noteFolioFileIsReadBack() {
+    const QString path = writeFile(QStringLiteral("notes.lists.v2y"), shoppingFile());
+    const auto form = start({path});
+
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    const MessageBox::Shown& box = MessageBox::shownSoFar()[0];
+    QCOMPARE(box.caption, QStringLiteral("Pelmox"));
+    QCOMPARE(box.text,
+             QStringLiteral("File conversion completed successfully:\r\n") + path +
+                 QStringLiteral(" to\r\n") +
+                 QDir::toNativeSeparators(dir->filePath(QStringLiteral("notes.lists.txt"))));
+    QVERIFY(form->outBox->toPlainText().contains(QStringLiteral("\nReading ") + path));
+    QVERIFY(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")));
+    QCOMPARE(form->inFile->text(), QStringLiteral("Exiting..."));
+    QVERIFY(Form1::myTimer->isActive());
+}
+
 void BatchRunTest::failedRun_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("message");
@@ -114,6 +141,11 @@ void BatchRunTest::failedRun_data() {
     QTest::newRow("9 not on the calculator")
         << QByteArray("x\\y\n=\nok \xF0\x9F\x98\x80\n")
         << QStringLiteral("     Character not on the calculator");
+    QByteArray damaged = shoppingFile();
+    damaged[0x5C] = 'm';
+    QTest::newRow("11 damaged NoteFolio file")
+        << damaged
+        << QStringLiteral("     NoteFolio file damaged\r\n     The output box says what is wrong.");
 }
 
 void BatchRunTest::failedRun() {

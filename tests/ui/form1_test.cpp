@@ -46,6 +46,7 @@ private slots:
     void successfulConversion();
     void failedConversion();
     void utf8ConversionShowsTheCharactersWritten();
+    void noteFolioFileIsReadBack();
     void fileDeletedAfterItWasChosen();
     void unopenablePaths_data();
     void unopenablePaths();
@@ -353,6 +354,30 @@ void Form1Test::utf8ConversionShowsTheCharactersWritten() {
              qPrintable(account));
     QVERIFY(account.endsWith(QStringLiteral("Conversion process completed successfully.")));
     QVERIFY(QFile::exists(dir->filePath(QString::fromUtf8("phys.caf\xC3\xA9.v2y"))));
+}
+
+// A NoteFolio file dropped and converted comes back as a text beside it.
+void Form1Test::noteFolioFileIsReadBack() {
+    const QString path = QDir::toNativeSeparators(dir->filePath(QStringLiteral("notes.lists.v2y")));
+    QVERIFY(QFile::copy(QStringLiteral(PELMOX_TEST_DATA "/shopping.v2y"), path));
+    drop({QUrl::fromLocalFile(path)});
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+
+    const QString text = QDir::toNativeSeparators(dir->filePath(QStringLiteral("notes.lists.txt")));
+    const QString account = form->outBox->toPlainText();
+    QVERIFY2(
+        account.startsWith(QStringLiteral("Opening ") + path + QStringLiteral(" ... \nReading ") +
+                           path + QStringLiteral(" => ") + text + QStringLiteral("\n")),
+        qPrintable(account));
+    QVERIFY(account.contains(QStringLiteral("\n  1: Milk\n  2: Call\n")));
+    QVERIFY(account.endsWith(
+        QStringLiteral("Wrote 7 lines of text.\nConversion process completed successfully.")));
+    QCOMPARE(form->inFile->text(), Form1::kPrompt);
+    QVERIFY(!form->ConvertBtn->isEnabled());
+    QFile written(text);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().startsWith("\xEF\xBB\xBFmain\\lists"));
+    QVERIFY(MessageBox::shownSoFar().empty());
 }
 
 void Form1Test::fileDeletedAfterItWasChosen() {
