@@ -175,8 +175,9 @@ void nameLosses(const NoteFolioFile& file, std::vector<std::string>& losses) {
     if (holds(file.folder, '\r', '\n') || holds(file.name, '\r', '\n')) {
         losses.push_back(fillIn(kNamePlace, {kNameBreaks}));
     }
-    const std::string& last = file.name.empty() ? file.folder : file.name;
-    if (!last.empty() && last.back() == ' ') {
+    // Only the end of the line is stripped, and a name line with an empty name ends in the
+    // backslash.
+    if (!file.name.empty() && file.name.back() == ' ') {
         losses.push_back(fillIn(kNamePlace, {kNameTrailingSpace}));
     }
     if (holds(file.folder, kStoreSignByte, kRegisteredSignByte) ||
@@ -223,8 +224,9 @@ NoteFolioText noteFolioText(const NoteFolioFile& file, std::string_view sourceNa
         for (const std::uint8_t* line = card; line < cardEnd; ++lineNumber) {
             const std::uint8_t* const cr = std::find(line, cardEnd, '\r');
             const bool lastOfCard = cr == cardEnd;
-            if (lineNumber == 1) {
-                out.titles.back() = characters(line, static_cast<std::size_t>(cr - line));
+            if (lineNumber == 1) {  // as the text shows it: up to a line feed
+                const std::uint8_t* const titleEnd = std::find(line, cr, '\n');
+                out.titles.back() = characters(line, static_cast<std::size_t>(titleEnd - line));
             }
             // The last line of the whole text needs no line end, so it comes back without one.
             writer.cardLine(number, lineNumber, line, static_cast<std::size_t>(cr - line),

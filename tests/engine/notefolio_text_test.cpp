@@ -100,6 +100,10 @@ const Layout kLayouts[] = {
       "Name line: a name holds the calculator's \u00BB or \u00AE, which come back as \u2192 and "
       "\u00B2"}},
     {"empty names", file("a\r", 1, "", ""), "\\\nRead back by Pelmox from in.v2y\n=\na\n", {}},
+    {"a folder that ends in a space and no name",
+     file("a\r", 1, "ab ", ""),
+     "ab \\\nRead back by Pelmox from in.v2y\n=\na\n",
+     {}},
 };
 
 TEST(NoteFolioTextTest, WritesEachCardAndNamesEveryLoss) {
@@ -118,6 +122,9 @@ TEST(NoteFolioTextTest, EndsLinesAsAsked) {
     EXPECT_EQ(text.cards, 2);
     EXPECT_EQ(text.lines, 7);
     EXPECT_EQ(text.titles, (std::vector<std::string>{"Milk", "Call"}));
+    // A title ends where its text line does.
+    EXPECT_EQ(noteFolioText(file("a\nb\rc"s, 1), "in.v2y", "\n").titles,
+              std::vector<std::string>{"a"});
 }
 
 // The file name in the comment line stays one line of valid UTF-8 whatever it holds.
