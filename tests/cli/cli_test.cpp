@@ -247,11 +247,12 @@ TEST_F(CliTest, ReadsNoteFolioFilesBackIntoText) {
 
     CliRun run = cli("--to-text " + quoted(calculator));
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Reading " + calculator.u8string() + " => " +
-                           (dir / "notes.lists.txt").u8string() + "\r\n"),
+    EXPECT_NE(run.out.find(hostLines("Reading " + calculator.u8string() + " => " +
+                                     (dir / "notes.lists.txt").u8string() + "\n")),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Conversion process completed successfully.\r\n"), std::string::npos);
+    EXPECT_NE(run.out.find(hostLines("Conversion process completed successfully.\n")),
+              std::string::npos);
     const std::string expected = std::string("\xEF\xBB\xBF") + "main\\lists" + kHostLineEnd +
                                  "Read back by Pelmox from notes.lists.89y" + kHostLineEnd + "=" +
                                  kHostLineEnd + "E = mc\xC2\xB2" + kHostLineEnd + "=" +
@@ -274,9 +275,9 @@ TEST_F(CliTest, ReadBackRefusalsExitTenAndEleven) {
     const fs::path text = copyOf("shopping.txt", "shopping.txt");
     CliRun run = cli("--to-text " + quoted(text));
     EXPECT_EQ(run.status, 10);
-    EXPECT_NE(run.out.find("Not a NoteFolio file: its signature is \"notes\\li\", not "
-                           "\"**TI89**\", \"**TI92P*\" or \"**V200**\".\r\n"
-                           "Conversion process failed!!!\r\n"),
+    EXPECT_NE(run.out.find(hostLines("Not a NoteFolio file: its signature is \"notes\\li\", not "
+                                     "\"**TI89**\", \"**TI92P*\" or \"**V200**\".\n"
+                                     "Conversion process failed!!!\n")),
               std::string::npos)
         << run.out;
 
@@ -287,8 +288,9 @@ TEST_F(CliTest, ReadBackRefusalsExitTenAndEleven) {
     for (const std::string option : {"", "--to-text "}) {
         run = cli(option + quoted(calculator));
         EXPECT_EQ(run.status, 11) << option;
-        EXPECT_NE(run.out.find("Cannot read back this NoteFolio file: its stored checksum is "
-                               "0x6f6 (1782), but its bytes add up to 0x716 (1814).\r\n"),
+        EXPECT_NE(run.out.find(hostLines("Cannot read back this NoteFolio file: its stored "
+                                         "checksum is 0x6f6 (1782), but its bytes add up to 0x716 "
+                                         "(1814).\n")),
                   std::string::npos)
             << run.out;
     }
