@@ -50,6 +50,24 @@ std::string_view upToZero(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
 }
 
+std::string titlePrefix(int card) {
+    std::string number = std::to_string(card);
+    if (number.size() < 3) {
+        number.insert(0, 3 - number.size(), ' ');
+    }
+    return number + ": ";
+}
+
+std::string hexDigits(unsigned value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    do {
+        out.insert(out.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return out;
+}
+
 std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
     std::string out;
     auto value = values.begin();

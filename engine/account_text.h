@@ -14,6 +14,10 @@ namespace pelmox {
 inline constexpr char kRule[] = "=====================================================\r\n";
 static_assert(sizeof kRule == 53 + 3);
 
+// The heading over the card titles, and "%3d: " before each title, for a card number.
+inline constexpr char kTitlesHeading[] = "Card title lines:\r\n";
+std::string titlePrefix(int card);
+
 // Each byte becomes the Windows-1252 character it stands for. The five bytes that code page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the same value.
 std::string cp1252ToUtf8(std::string_view bytes);
@@ -27,6 +31,9 @@ std::string codePointDigits(char32_t c);
 
 // The bytes up to the first zero byte: input lines are C strings to the converter.
 std::string_view upToZero(std::string_view bytes);
+
+// A number in lower-case hexadecimal digits, as %x writes it.
+std::string hexDigits(unsigned value);
 
 // Replaces each placeholder of pattern (%s, %d, %x, or one of these with a width such as
 // %04X), in order, by the next of values, which the caller has formatted. Values are copied as

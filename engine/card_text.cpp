@@ -14,7 +14,6 @@ namespace pelmox {
 namespace {
 
 constexpr char kCommentsHeading[] = "File Comments:\n";
-constexpr char kTitlesHeading[] = "Card title lines:\r\n";
 constexpr char kCommentIndent[] = "    ";
 
 constexpr bool isSeparator(std::uint8_t firstByte) {
@@ -23,15 +22,6 @@ constexpr bool isSeparator(std::uint8_t firstByte) {
 
 std::string_view bytesOf(const std::uint8_t* p, std::size_t n) {
     return {reinterpret_cast<const char*>(p), n};
-}
-
-// "%3d: " for a card number.
-std::string titlePrefix(int card) {
-    std::string number = std::to_string(card);
-    if (number.size() < 3) {
-        number.insert(0, 3 - number.size(), ' ');
-    }
-    return number + ": ";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/card_text.h"
 #include "engine/notefolio_file.h"
 #include "engine/output_file.h"
+#include "engine/output_name.h"
 #include "engine/read_back.h"
 #include "engine/ti_charset.h"
 #include "engine/variable_file.h"
@@ -65,8 +66,8 @@ constexpr ResultTexts resultRow(ResultCode code) {
             return {"Not a NoteFolio file: %s.\r\n", "     Not a NoteFolio file", false, false};
         case kDamagedNoteFolio:
             return {"Cannot read back this NoteFolio file: %s.\r\n",
-                    "     NoteFolio file damaged\r\n     The output box says what is wrong.",
-                    false, false};
+                    "     NoteFolio file damaged\r\n     The output box says what is wrong.", false,
+                    false};
     }
     return {nullptr, nullptr, false, false};  // not a result code
 }
@@ -100,23 +101,6 @@ constexpr std::size_t kHeadLineCapacity = 1023;
 
 std::string shown(const fs::path& path) {
     return path.u8string();
-}
-
-// The time stamp of a run, 14 digits: year, month, day, hour, minute, second.
-std::string timeStamp(const std::tm& time) {
-    char buffer[64];
-    const std::size_t n = std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S", &time);
-    return std::string(buffer, n);
-}
-
-std::string hex(unsigned value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    do {
-        out.insert(out.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return out;
 }
 
 // The output file always lands directly in the input's directory: a name is joined to it as
@@ -185,7 +169,7 @@ int writeOutput(const std::vector<std::uint8_t>& file, const fs::path& ofn, Text
     }
     const unsigned checksum = file[file.size() - 2] | file[file.size() - 1] << 8;
     outBox.AppendText(
-        fillIn("File checksum: 0x%x (%d)\r\n", {hex(checksum), std::to_string(checksum)}));
+        fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)}));
     if (!out.write(file.data() + file.size() - tail, tail) || !out.commit()) {
         return reject(outBox, kWriteFailed, shown(ofn));
     }
@@ -300,11 +284,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
                              {std::to_string(cards.bytes.size()), std::to_string(cards.count)}));
     completeHeader(header, cards.bytes.size(), cards.count, calculator.name);
 
-    if (fs::exists(ofn, ec)) {
-        outBox.AppendText(fillIn("Output file %s already exists!\r\n", {shown(ofn)}));
-        ofn = besideInput(directory, folder + "." + name + "." + timeStamp(now) + extension);
-        outBox.AppendText(fillIn("Saving output in %s ... \r\n", {shown(ofn)}));
-    }
+    avoidClash(ofn, now, outBox);
     if (!isPlainFileName(folder + "." + name + ".v2y")) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }

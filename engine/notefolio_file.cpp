@@ -59,13 +59,7 @@ std::string hexByte(unsigned value) {
 
 // A number as the account writes hexadecimal values: 0x, then lower-case digits.
 std::string hexNumber(std::uint32_t value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return "0x" + digits;
+    return "0x" + hexDigits(value);
 }
 
 std::string number(std::size_t value) {

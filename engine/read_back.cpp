@@ -17,14 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kReadRule[] = "=====================================================\r\n";
 constexpr char kTextExtension[] = ".txt";
-
-// Pads a card number to three columns, as the title listing of a conversion does.
-std::string titlePrefix(int card) {
-    std::string number = std::to_string(card);
-    return std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number + ": ";
-}
 
 int reject(TextSink& outBox, int code, std::string_view value = {}) {
     outBox.AppendText(fillIn(resultTexts(code).account, {value}));
@@ -67,18 +60,17 @@ int readBack(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const Loca
 
     ofn = inFile;
     ofn.replace_extension(kTextExtension);
-    outBox.AppendText(fillIn("Reading %s => %s\r\n", {inFile.u8string(), ofn.u8string()}) +
-                      kReadRule);
+    outBox.AppendText(fillIn("Reading %s => %s\r\n", {inFile.u8string(), ofn.u8string()}) + kRule);
     const NoteFolioText text = noteFolioText(file, inFile.filename().u8string());
     outBox.AppendText(fillIn("Signature %s, folder %s, variable %s\r\n",
                              {file.signature, text.folder, text.name}));
     if (!text.titles.empty()) {
-        outBox.AppendText("Card title lines:\r\n");
+        outBox.AppendText(kTitlesHeading);
         for (std::size_t i = 0; i < text.titles.size(); ++i) {
             outBox.AppendText(titlePrefix(static_cast<int>(i) + 1) + text.titles[i] + "\r\n");
         }
     }
-    outBox.AppendText(kReadRule +
+    outBox.AppendText(kRule +
                       fillIn("Read %d bytes of text data in %d cards.\r\n",
                              {std::to_string(file.cardText.size()), std::to_string(text.cards)}));
     if (!text.losses.empty()) {
