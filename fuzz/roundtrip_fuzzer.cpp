@@ -43,7 +43,9 @@ const fs::path& root() {
 }
 
 constexpr std::size_t kVariableData = 0x56;
-constexpr char kLossHeading[] = "Converting this text again would not give the same file:";
+// The heading as a line of its own: a listed title never holds a CR or an LF, so card text
+// that spells the heading cannot pass for it.
+constexpr char kLossHeading[] = "\r\nConverting this text again would not give the same file:\r\n";
 
 }  // namespace
 
