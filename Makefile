@@ -79,13 +79,16 @@ fuzz-roundtrip: fuzz-setup
 		-artifact_prefix=fuzz/roundtrip_crashes/ $(BUILD_DIR)-fuzz/roundtrip_corpus \
 		fuzz/roundtrip_corpus
 
-# Benchmarks, each printed as a ratio against its floor. Built optimised, in a tree of their own.
+# Benchmarks: each figure beside its floor, alternating in rounds, ending in one line per figure
+# ("figure NAME: RATIO (aim <= AIM) met|missed"). BENCH_ARGS takes --rounds N and --only NAME.
+# dbus gives the window's start a session bus of its own, as a desktop has.
+BENCH_ARGS ?=
 bench: deps
-	scripts/install-deps.sh libbenchmark-dev libxcb1-dev
+	scripts/install-deps.sh libxcb1-dev dbus
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DPELMOX_BUILD_BENCH=ON \
 		-DPELMOX_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target pelmox_bench
-	$(BUILD_DIR)-bench/bench/pelmox_bench
+	$(BUILD_DIR)-bench/bench/pelmox_bench $(BENCH_ARGS)
 
 # Starts the window; `make run FILE=notes.txt` converts that file at once.
 run: build
