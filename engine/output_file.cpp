@@ -1,5 +1,8 @@
 #include "engine/output_file.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <random>
 #include <string>
 #include <system_error>
@@ -9,11 +12,44 @@ namespace pelmox {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr int kNameAttempts = 16;
+
+// A number that differs between processes that may write beside the same target, drawn once
+// per process: seeding a random source for every name costs more than writing a small file.
+unsigned long processTag() {
+    static const unsigned long tag = [] {
+        std::random_device seed;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return (static_cast<unsigned long>(seed()) ^ static_cast<unsigned long>(now)) % 1000000007;
+    }();
+    return tag;
+}
+
+// Opens a file for writing in binary mode only when no file of that name exists.
+std::FILE* createExclusive(const fs::path& path) {
+#ifdef _WIN32
+    // "x" (create exclusively) is not known to every C runtime on Windows; there the name is
+    // tested first.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) {
+        errno = EEXIST;
+        return nullptr;
+    }
+    return _wfopen(path.c_str(), L"wb");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+}  // namespace
+
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {}
 
 OutputFile::~OutputFile() {
-    if (out_.is_open()) {
-        out_.close();
+    if (out_ != nullptr) {
+        std::fclose(out_);
     }
     if (!temp_.empty() && !committed_) {
         std::error_code ignored;
@@ -22,35 +58,35 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::create() {
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    static std::atomic<unsigned long> counter{0};
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         fs::path candidate = target_;
-        candidate += "." + std::to_string(random() % 1000000) + ".part";
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(candidate, ec))) {
-            continue;
+        candidate += "." + std::to_string(processTag()) + "-" + std::to_string(++counter) + ".part";
+        errno = 0;
+        out_ = createExclusive(candidate);
+        if (out_ != nullptr) {
+            std::setvbuf(out_, nullptr, _IONBF, 0);
+            temp_ = std::move(candidate);
+            return true;
         }
-        out_.open(candidate, std::ios::binary | std::ios::trunc);
-        if (!out_.is_open()) {
-            return false;
+        if (errno != EEXIST) {
+            return false;  // the directory refuses it, or the name cannot be a file's
         }
-        temp_ = std::move(candidate);
-        return true;
     }
     return false;
 }
 
 bool OutputFile::write(const std::uint8_t* data, std::size_t size) {
-    out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out_);
+    return out_ != nullptr && std::fwrite(data, 1, size, out_) == size;
 }
 
 bool OutputFile::commit() {
-    out_.flush();
-    const bool written = static_cast<bool>(out_);
-    out_.close();
-    if (!written || out_.fail()) {
+    if (out_ == nullptr) {
+        return false;
+    }
+    const bool closed = std::fclose(out_) == 0;
+    out_ = nullptr;
+    if (!closed) {
         return false;
     }
     std::error_code ec;

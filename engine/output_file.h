@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace pelmox {
 
@@ -16,17 +16,20 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the temporary file in the target's directory; false when it cannot be created.
+    // Creates the temporary file in the target's directory, under a name that no file has
+    // (created exclusively, so an existing file is never opened); false when it cannot be
+    // created.
     bool create();
+    // Writes straight to the file, unbuffered: one call writes the whole of a finished file.
     bool write(const std::uint8_t* data, std::size_t size);
-    // Flushes and closes the temporary file and renames it to the target, replacing a file
-    // already there. False when any of this fails; the target is then untouched.
+    // Closes the temporary file and renames it to the target, replacing a file already there.
+    // False when any of this fails; the target is then untouched.
     bool commit();
 
 private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
-    std::ofstream out_;
+    std::FILE* out_ = nullptr;
     bool committed_ = false;
 };
 

@@ -108,23 +108,51 @@ void completeHeader(Header& header, std::size_t textLength, int cardCount, std::
     header[kCardCountOffset] = static_cast<std::uint8_t>(cardCount);  // low 8 bits
 }
 
-std::uint16_t fileChecksum(const std::vector<std::uint8_t>& file) {
+std::uint16_t fileChecksum(const std::uint8_t* file, std::size_t size) {
+    // Sixteen sums of every sixteenth byte, each wrapping at 16 bits like the checksum itself,
+    // added up at the end: the same sum, in a loop the compiler vectorises.
+    if (size < kVariableSizeOffset + kChecksumSize) {
+        return 0;  // no byte is summed
+    }
+    constexpr std::size_t kLanes = 16;
+    std::uint16_t lanes[kLanes] = {};
+    std::size_t at = kVariableSizeOffset;
+    const std::size_t end = size - kChecksumSize;
+    for (; end - at >= kLanes; at += kLanes) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            lanes[lane] = static_cast<std::uint16_t>(lanes[lane] + file[at + lane]);
+        }
+    }
     std::uint16_t sum = 0;
-    for (std::size_t i = kVariableSizeOffset; i + kChecksumSize < file.size(); ++i) {
-        sum = static_cast<std::uint16_t>(sum + file[i]);
+    for (; at < end; ++at) {
+        sum = static_cast<std::uint16_t>(sum + file[at]);
+    }
+    for (const std::uint16_t lane : lanes) {
+        sum = static_cast<std::uint16_t>(sum + lane);
     }
     return sum;
 }
 
+std::uint16_t fileChecksum(const std::vector<std::uint8_t>& file) {
+    return fileChecksum(file.data(), file.size());
+}
+
+std::size_t finishVariableFile(const Header& header, std::uint8_t* file, std::size_t textLength) {
+    std::copy(header.begin(), header.end(), file);
+    std::uint8_t* const trailer = file + kHeaderSize + textLength;
+    std::copy(kTrailer.begin(), kTrailer.end(), trailer);
+    const std::size_t size = textLength + kFileOverhead;
+    const std::uint16_t checksum = fileChecksum(file, size);  // its own two bytes not counted
+    trailer[kTrailerSize] = static_cast<std::uint8_t>(checksum);
+    trailer[kTrailerSize + 1] = static_cast<std::uint8_t>(checksum >> 8);
+    return size;
+}
+
 std::vector<std::uint8_t> buildVariableFile(const Header& header,
-                                            std::vector<std::uint8_t> cardText) {
-    std::vector<std::uint8_t> file = std::move(cardText);
-    file.insert(file.begin(), header.begin(), header.end());
-    file.insert(file.end(), kTrailer.begin(), kTrailer.end());
-    file.resize(file.size() + kChecksumSize);  // summed as zero, then filled
-    const std::uint16_t checksum = fileChecksum(file);
-    file[file.size() - 2] = static_cast<std::uint8_t>(checksum);
-    file[file.size() - 1] = static_cast<std::uint8_t>(checksum >> 8);
+                                            const std::vector<std::uint8_t>& cardText) {
+    std::vector<std::uint8_t> file(cardText.size() + kFileOverhead);
+    std::copy(cardText.begin(), cardText.end(), file.begin() + kHeaderSize);
+    finishVariableFile(header, file.data(), cardText.size());
     return file;
 }
 

@@ -83,13 +83,18 @@ void completeHeader(Header& header, std::size_t textLength, int cardCount, std::
 // The four bytes of a 32-bit value, most significant first.
 std::array<std::uint8_t, 4> convLBE(std::uint32_t value);
 
-// The finished file: header, card text, trailer and checksum, built in the card text's own
-// buffer (which needs no new memory when its capacity has room for kFileOverhead more).
+// Finishes a file in place. `file` holds the card text (textLength bytes) at kHeaderSize and
+// has room for the trailer and the checksum after it: the header goes in front, the trailer
+// and the checksum after, and nothing is moved. Returns the file's length.
+std::size_t finishVariableFile(const Header& header, std::uint8_t* file, std::size_t textLength);
+
+// The finished file: header, card text, trailer and checksum.
 std::vector<std::uint8_t> buildVariableFile(const Header& header,
-                                            std::vector<std::uint8_t> cardText);
+                                            const std::vector<std::uint8_t>& cardText);
 
 // The checksum of a finished file: the 16-bit sum of every byte from the variable size
 // through the end of the trailer.
+std::uint16_t fileChecksum(const std::uint8_t* file, std::size_t size);
 std::uint16_t fileChecksum(const std::vector<std::uint8_t>& file);
 
 }  // namespace pelmox
