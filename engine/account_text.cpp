@@ -1,5 +1,6 @@
 #include "engine/account_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -19,22 +20,49 @@ constexpr std::uint16_t kHighControls[32] = {
 
 }  // namespace
 
-std::string cp1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
+namespace {
+
+void appendCp1252(std::string& out, std::string_view bytes) {
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b < 0xA0) {
+        if (b < 0x80) {
+            out += c;
+        } else if (b < 0xA0) {
             appendUtf8(out, kHighControls[b - 0x80]);
         } else {
             appendUtf8(out, b);
         }
     }
+}
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string cp1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    appendCp1252(out, bytes);
     return out;
 }
 
 std::string shownText(std::string_view bytes, Encoding encoding) {
-    return encoding == Encoding::kUtf8 ? shownUtf8(bytes) : cp1252ToUtf8(bytes);
+    std::string out;
+    appendShown(out, bytes, encoding);
+    return out;
+}
+
+void appendShown(std::string& out, std::string_view bytes, Encoding encoding) {
+    if (isAscii(bytes)) {
+        out += bytes;  // the same in both encodings
+    } else if (encoding == Encoding::kUtf8) {
+        out += shownUtf8(bytes);
+    } else {
+        appendCp1252(out, bytes);
+    }
 }
 
 std::string codePointDigits(char32_t c) {

@@ -25,6 +25,8 @@ std::string cp1252ToUtf8(std::string_view bytes);
 // Input text as it is shown: a Windows-1252 file's bytes through cp1252ToUtf8, a UTF-8 file's
 // text as written (with U+FFFD for any byte that is no part of a character).
 std::string shownText(std::string_view bytes, Encoding encoding);
+// The same, appended to out.
+void appendShown(std::string& out, std::string_view bytes, Encoding encoding);
 
 // A code point in upper-case hexadecimal, at least four digits, as U+ names it: 00E9, 1F600.
 std::string codePointDigits(char32_t c);

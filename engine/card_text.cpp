@@ -38,12 +38,92 @@ void mapBytes(std::uint8_t* bytes, std::size_t count) {
     }
 }
 
+namespace {
+
+// Buffers kept from one conversion to the next on the same thread. Allocated and released
+// with every conversion, together they pass the C library's trim threshold, and each
+// conversion would give their memory back to the system and fault it in again.
+thread_local std::vector<std::uint8_t> spareBlock;
+thread_local std::vector<std::uint8_t> spareFile;
+
+std::vector<std::uint8_t> takeSpare(std::vector<std::uint8_t>& spare, std::size_t size) {
+    std::vector<std::uint8_t> buffer = std::move(spare);
+    spare.clear();
+    if (buffer.size() < size) {
+        buffer.resize(size);
+    }
+    return buffer;
+}
+
+void keepSpare(std::vector<std::uint8_t>& spare, std::vector<std::uint8_t>& buffer) {
+    if (spare.capacity() < buffer.capacity()) {
+        spare = std::move(buffer);
+    }
+}
+
+// Whether any byte has its high bit set, and whether any is zero: one pass, in a loop the
+// compiler vectorises.
+struct ByteKinds {
+    bool high;
+    bool zero;
+};
+ByteKinds byteKinds(const std::uint8_t* bytes, std::size_t size) {
+    std::uint8_t any = 0;
+    std::uint8_t least = 0xFF;
+    for (std::size_t at = 0; at < size; ++at) {
+        any |= bytes[at];
+        least = std::min(least, bytes[at]);
+    }
+    return {(any & 0x80) != 0, least == 0};
+}
+
+}  // namespace
+
+LineReader::LineReader(std::streambuf& in, std::size_t start)
+    : in_(in), block_(takeSpare(spareBlock, kBlockSize + kSlack)), start_(start) {
+    if (start_ != 0) {
+        rewind();
+    }
+}
+
+LineReader::~LineReader() {
+    keepSpare(spareBlock, block_);
+}
+
 bool LineReader::refill() {
+    if (drained_) {
+        return false;  // the block keeps what it holds, for a rewind
+    }
     next_ = 0;
+    end_ = 0;
+    const bool first = !filled_;
+    filled_ = true;
     const std::streamsize got =
         in_.sgetn(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(kBlockSize));
     end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    // A stream returns fewer bytes than asked for only at its end (or on an error, which ends
+    // the input the same way).
+    drained_ = end_ < kBlockSize;
+    if (first && drained_ && start_ == 0) {
+        whole_ = true;
+        const ByteKinds kinds = byteKinds(block_.data(), end_);
+        plain_ = !kinds.high && !kinds.zero;
+    }
     return end_ > 0;
+}
+
+bool LineReader::wholeInput(const std::uint8_t*& bytes, std::size_t& size) {
+    if (!filled_) {
+        refill();
+    }
+    bytes = block_.data();
+    size = end_;
+    return whole_;
+}
+
+void LineReader::startAt(std::size_t start) {
+    start_ = start;
+    rewind();
 }
 
 std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_t keep) {
@@ -81,11 +161,17 @@ std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_
 }
 
 void LineReader::rewind() {
-    in_.pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
-    next_ = end_ = 0;
     eof_ = false;
     line_ = 0;
     nextLine_ = 1;
+    if (whole_ && start_ <= end_) {
+        next_ = start_;  // the block still holds the input
+        return;
+    }
+    in_.pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
+    next_ = end_ = 0;
+    filled_ = true;  // what the block held is no longer the start of the input
+    whole_ = plain_ = drained_ = false;
 }
 
 NameLine parseNameLine(LineReader& in) {
@@ -184,9 +270,8 @@ namespace {
 class CardCollector {
 public:
     CardCollector(LineReader& in, TextSink& outBox, CardText& cards, Encoding encoding)
-        : in_(in), outBox_(outBox), cards_(cards), text_(cards.bytes), encoding_(encoding) {
-        text_.reserve(std::max(kCardTextBufferSize, kMaxCardText + kFileOverhead));
-        text_.assign(kCardTextBufferSize, 0);
+        : in_(in), outBox_(outBox), cards_(cards), text_(cards.file), encoding_(encoding) {
+        text_ = takeSpare(spareFile, kTextStart + kCardTextBufferSize + LineReader::kSlack);
         if (encoding_ == Encoding::kUtf8) {
             utf8Line_.assign(kCardLineCapacity + 1, 0);
         }
@@ -204,7 +289,9 @@ public:
     bool listPreamble(std::size_t read) {
         outBox_.AppendText(kCommentsHeading);
         while (!in_.eof()) {
-            outBox_.AppendText(kCommentIndent + shown(upToZero(bytesOf(line(), read))));
+            listed_ = kCommentIndent;
+            appendShown(listed_, lineUpToZero(read), encoding_);
+            outBox_.AppendText(listed_);
             read = readWhole();  // nothing read leaves the line as it was
             if (atSeparator()) {
                 return !in_.eof();
@@ -217,7 +304,7 @@ public:
     // first separator has no card before it, so its zero is read over); the rest of the line
     // is read over by the next read.
     void startCard() {
-        text_[pos_] = 0;
+        text_[kTextStart + pos_] = 0;
         if (cards_.count != 0) {
             ++pos_;
         } else {
@@ -233,17 +320,17 @@ public:
     // UTF-8 line has no calculator byte.
     CardText::Outcome keepCardLine(std::size_t read) {
         std::uint8_t* const cardLine = line();
-        std::size_t len = upToZero(bytesOf(cardLine, std::min(read, room_))).size();
+        std::size_t len = lineUpToZero(std::min(read, room_)).size();
         if (len >= room_) {
             return CardText::kTooLong;  // runs on without a zero byte past what was stored
         }
-        if (encoding_ == Encoding::kWindows1252) {
+        if (encoding_ == Encoding::kWindows1252 && !in_.plainText()) {
             mapBytes(cardLine, len);
         }
         if (titlePending_) {
             // A Windows-1252 title shows the mapped bytes, a UTF-8 one the characters as
             // written.
-            outBox_.AppendText(titlePrefix(cards_.count) + shown(bytesOf(cardLine, len)));
+            listTitle(bytesOf(cardLine, len));
             titlePending_ = false;
         }
         if (encoding_ == Encoding::kUtf8) {
@@ -254,10 +341,54 @@ public:
             }
             len = text.size;
         }
-        len = endWithCr(&text_[pos_], len);
+        len = endWithCr(&text_[kTextStart + pos_], len);
         pos_ += len;
         return CardText::kCollected;
     }
+
+    // The card lines and separator lines of a plain input (see LineReader::plainText) in
+    // Windows-1252, from the current line of `read` bytes to the end: the same steps as
+    // startCard, keepCardLine and readNextLine, for lines that hold no zero byte and no byte
+    // to map, with each line found and copied once.
+    CardText::Outcome collectPlain(std::size_t read) {
+        std::uint8_t* const text = &text_[kTextStart];
+        for (;;) {
+            std::uint8_t* const cardLine = text + pos_;
+            if (isSeparator(cardLine[0])) {
+                startCard();
+            } else {
+                std::size_t len = std::min(read, room_);
+                if (len >= room_) {
+                    return CardText::kTooLong;
+                }
+                if (titlePending_) {
+                    listTitle(bytesOf(cardLine, len));
+                    titlePending_ = false;
+                }
+                pos_ += endWithCr(cardLine, len);
+            }
+            if (!fits()) {
+                return CardText::kTooLong;
+            }
+            room_ = kMaxCardText + 2 - pos_;
+            const std::uint8_t* from = nullptr;
+            read = in_.readInPlace(from, kCardLineCapacity);
+            if (read == 0) {
+                return CardText::kCollected;
+            }
+            const std::size_t kept = std::min(read, room_);
+            // A short line is copied as a fixed run of bytes, which needs no call: both buffers
+            // have room past it, and what lands past the line is written over later.
+            if (kept <= LineReader::kSlack) {
+                std::memcpy(text + pos_, from, LineReader::kSlack);
+            } else {
+                std::memcpy(text + pos_, from, kept);
+            }
+            text[pos_ + kept] = 0;
+        }
+    }
+
+    bool plain() const { return in_.plainText() && encoding_ == Encoding::kWindows1252; }
 
     // The kept text is within the limit.
     bool fits() const { return pos_ <= kMaxCardText; }
@@ -272,18 +403,55 @@ public:
             return readWhole();
         }
         room_ = kMaxCardText + 2 - pos_;
-        return in_.read(line(), kCardLineCapacity, room_);
+        return readCopy(kCardLineCapacity, room_);
     }
 
-    // The collected text stays in the buffer, cut to its length.
-    void finish() { text_.resize(pos_); }
+    // The collected text stays in the buffer.
+    void finish() { cards_.length = pos_; }
 
 private:
     // Where the current line was read: in place at the write position; for a UTF-8 file into
     // a line buffer of its own, from which its calculator bytes are written in place.
-    std::uint8_t* line() { return encoding_ == Encoding::kUtf8 ? utf8Line_.data() : &text_[pos_]; }
+    std::uint8_t* line() {
+        return encoding_ == Encoding::kUtf8 ? utf8Line_.data() : &text_[kTextStart + pos_];
+    }
 
-    std::string shown(std::string_view bytes) const { return shownText(bytes, encoding_); }
+    // The current line of `read` bytes up to its first zero byte (a plain input has none).
+    std::string_view lineUpToZero(std::size_t read) {
+        const std::string_view bytes = bytesOf(line(), read);
+        return in_.plainText() ? bytes : upToZero(bytes);
+    }
+
+    // "%3d: " and the title as it is shown.
+    void listTitle(std::string_view title) {
+        const std::string number = std::to_string(cards_.count);
+        listed_.assign(number.size() < 3 ? 3 - number.size() : 0, ' ');
+        listed_ += number;
+        listed_ += ": ";
+        if (plain()) {
+            listed_ += title;
+        } else {
+            appendShown(listed_, title, encoding_);
+        }
+        outBox_.AppendText(listed_);
+    }
+
+    // Reads a line into place, storing only its first `keep` bytes. A plain input's line is
+    // copied from where the reader holds it: the same bytes, with less work per line.
+    std::size_t readCopy(std::size_t capacity, std::size_t keep) {
+        if (!in_.plainText()) {
+            return in_.read(line(), capacity, keep);
+        }
+        const std::uint8_t* from = nullptr;
+        const std::size_t n = in_.readInPlace(from, capacity);
+        if (n != 0) {
+            const std::size_t kept = std::min(n, keep);
+            std::uint8_t* const to = line();
+            std::memcpy(to, from, kept);
+            to[kept] = 0;
+        }
+        return n;
+    }
 
     // Reads a line whole, up to the read capacity. The capacity may cut a UTF-8 line inside a
     // character: the bytes of that character go to the front of the next read, which goes on
@@ -291,7 +459,7 @@ private:
     std::size_t readWhole() {
         room_ = kCardLineCapacity;
         if (encoding_ == Encoding::kWindows1252) {
-            return in_.read(line(), kCardLineCapacity);
+            return readCopy(kCardLineCapacity, SIZE_MAX);
         }
         const std::size_t carried = cut_;
         const std::size_t column =
@@ -313,11 +481,9 @@ private:
     // Writes the calculator bytes of the current UTF-8 line's first len bytes at the write
     // position.
     CalculatorText toCalculator(std::size_t len) {
-        if (text_.size() < pos_ + len + 1) {
-            text_.resize(pos_ + len + 1);  // only a line past the limit needs this
-        }
-        const CalculatorText text = utf8ToCalculator(line(), len, &text_[pos_], firstColumn_);
-        text_[pos_ + text.size] = 0;
+        std::uint8_t* const at = reserveText(len + 1);
+        const CalculatorText text = utf8ToCalculator(line(), len, at, firstColumn_);
+        at[text.size] = 0;
         return text;
     }
 
@@ -338,7 +504,20 @@ private:
     TextSink& outBox_;
     CardText& cards_;
     std::vector<std::uint8_t>& text_;
+    // Room for `size` bytes at the write position; only a line past the limit needs more than
+    // the buffer holds.
+    std::uint8_t* reserveText(std::size_t size) {
+        if (text_.size() < kTextStart + pos_ + size) {
+            text_.resize(kTextStart + pos_ + size);
+        }
+        return &text_[kTextStart + pos_];
+    }
+
+    // The card text starts where the finished file has it, after the header.
+    static constexpr std::size_t kTextStart = kHeaderSize;
+
     const Encoding encoding_;
+    std::string listed_;   // a listed line, built here
     std::size_t pos_ = 0;  // the write position: the end of the text kept so far
     // How many bytes of the current line were stored; set by readNextLine, so it matters for
     // card lines only (the collection starts on a separator line).
@@ -356,7 +535,7 @@ private:
 
 CardText failed(CardText& cards, CardText::Outcome outcome) {
     cards.outcome = outcome;
-    cards.bytes.clear();
+    cards.length = 0;
     return std::move(cards);
 }
 
@@ -368,13 +547,20 @@ CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding) {
 
     std::size_t read = collector.readFirstLine();
     if (read == 0) {  // only the name line: no cards, which is no failure
-        cards.bytes.clear();
         return cards;
     }
     if (!collector.atSeparator() && !collector.listPreamble(read)) {
         return failed(cards, CardText::kNoCards);
     }
     // From the first separator line on, each line starts a card or is card text.
+    if (collector.plain()) {
+        if (const CardText::Outcome outcome = collector.collectPlain(read);
+            outcome != CardText::kCollected) {
+            return failed(cards, outcome);
+        }
+        collector.finish();
+        return cards;
+    }
     do {
         if (collector.atSeparator()) {
             collector.startCard();
@@ -390,6 +576,14 @@ CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding) {
 
     collector.finish();
     return cards;
+}
+
+std::string_view CardText::text() const {
+    return {reinterpret_cast<const char*>(file.data()) + kHeaderSize, length};
+}
+
+CardText::~CardText() {
+    keepSpare(spareFile, file);
 }
 
 }  // namespace pelmox

@@ -1,8 +1,9 @@
 #include "engine/conversion.h"
 
 #include <array>
-#include <fstream>
+#include <cstdio>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -158,22 +159,112 @@ void printNames(std::ostream& names, const std::string& folder, const std::strin
     names << fillIn("Folder: %s\tFilename: %s\n", {folder, name}) << std::flush;
 }
 
-int writeOutput(const std::vector<std::uint8_t>& file, const fs::path& ofn, TextSink& outBox) {
+// The input file, read through the C library without a buffer of its own: the line reader's
+// block is the only copy, and a file that fits in it is read in one call.
+class InputFile : public std::streambuf {
+public:
+    explicit InputFile(const fs::path& path) {
+#ifdef _WIN32
+        file_ = _wfopen(path.c_str(), L"rb");
+#else
+        file_ = std::fopen(path.c_str(), "rb");
+#endif
+        if (file_ != nullptr) {
+            std::setvbuf(file_, nullptr, _IONBF, 0);
+        }
+    }
+    ~InputFile() override {
+        close();
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool is_open() const {
+        return file_ != nullptr;
+    }
+    void close() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+    }
+
+protected:
+    std::streamsize xsgetn(char* s, std::streamsize n) override {
+        std::streamsize got = 0;
+        if (gptr() < egptr() && n > 0) {  // the byte underflow() read ahead
+            *s++ = *gbump1();
+            ++got;
+            --n;
+        }
+        if (file_ == nullptr || n <= 0) {
+            return got;
+        }
+        return got +
+               static_cast<std::streamsize>(std::fread(s, 1, static_cast<std::size_t>(n), file_));
+    }
+    int_type underflow() override {
+        if (file_ == nullptr || std::fread(&ahead_, 1, 1, file_) != 1) {
+            return traits_type::eof();
+        }
+        setg(&ahead_, &ahead_, &ahead_ + 1);
+        return traits_type::to_int_type(ahead_);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override {
+        setg(nullptr, nullptr, nullptr);
+        if (file_ == nullptr || std::fseek(file_, static_cast<long>(pos), SEEK_SET) != 0) {
+            return pos_type(off_type(-1));
+        }
+        return pos;
+    }
+
+private:
+    char* gbump1() {
+        char* at = gptr();
+        gbump(1);
+        return at;
+    }
+
+    std::FILE* file_ = nullptr;
+    char ahead_ = 0;
+};
+
+// The whole file goes out in one write, to a temporary file that is renamed into place.
+int writeOutput(const std::uint8_t* file, std::size_t size, const fs::path& ofn, TextSink& outBox) {
     OutputFile out(ofn);
     if (!out.create()) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
-    const std::size_t tail = kTrailerSize + kChecksumSize;
-    if (!out.write(file.data(), file.size() - tail)) {
+    if (!out.write(file, size)) {
         return reject(outBox, kWriteFailed, shown(ofn));
     }
-    const unsigned checksum = file[file.size() - 2] | file[file.size() - 1] << 8;
+    const unsigned checksum = file[size - 2] | file[size - 1] << 8;
     outBox.AppendText(
         fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)}));
-    if (!out.write(file.data() + file.size() - tail, tail) || !out.commit()) {
+    if (!out.commit()) {
         return reject(outBox, kWriteFailed, shown(ofn));
     }
     return kConverted;
+}
+
+// How the input is read: decided from the reader's block when the whole input is in it (a
+// plain ASCII text needs no look at all), otherwise by reading the input through once. The
+// reader then starts after any byte-order mark.
+InputEncoding decideEncoding(LineReader& reader, std::streambuf& in, EncodingChoice choice) {
+    InputEncoding reading;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    if (choice == EncodingChoice::kWindows1252) {
+        return reading;
+    }
+    if (!reader.wholeInput(bytes, size)) {
+        in.pubseekpos(0, std::ios_base::in);  // from the first byte again
+        reading = decideEncoding(in, choice);
+    } else if (!reader.plainText() || choice != EncodingChoice::kAuto) {
+        reading = decideEncoding(bytes, size, choice);
+    }
+    reader.startAt(reading.skipped);
+    return reading;
 }
 
 }  // namespace
@@ -221,21 +312,21 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     }
     // Opened for reading only, and only a regular file: a directory, a FIFO or a device is
     // refused before it is opened, since opening a FIFO waits for a writer that may never come.
-    std::ifstream input;
     std::error_code ec;
-    if (fs::is_regular_file(fs::status(inFile, ec))) {
-        input.open(inFile, std::ios::binary);
+    if (!fs::is_regular_file(fs::status(inFile, ec))) {
+        return reject(outBox, kOpenFailed, shown(inFile));
     }
+    InputFile input(inFile);
     if (!input.is_open()) {
         return reject(outBox, kOpenFailed, shown(inFile));
     }
     // The whole file is read one way, decided before its first line is.
-    const InputEncoding reading = decideEncoding(*input.rdbuf(), options.encoding);
+    LineReader reader(input);
+    const InputEncoding reading = decideEncoding(reader, input, options.encoding);
     const Encoding encoding = reading.encoding;
     if (reading.invalidLine != 0) {
         return rejectCharacter(outBox, {reading.invalidLine, {CharacterFault::kInvalidUtf8}});
     }
-    LineReader reader(*input.rdbuf(), reading.skipped);
 
     const NameLine nameLine = parseNameLine(reader);
     if (nameLine.kind == NameLine::kEmptyFile) {
@@ -279,16 +370,16 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
         return rejectCharacter(outBox, cards.fault);
     }
     input.close();
-    outBox.AppendText(kRule +
-                      fillIn("Got of %d bytes of text data in %d cards.\r\n",
-                             {std::to_string(cards.bytes.size()), std::to_string(cards.count)}));
-    completeHeader(header, cards.bytes.size(), cards.count, calculator.name);
+    outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
+                                     {std::to_string(cards.length), std::to_string(cards.count)}));
+    completeHeader(header, cards.length, cards.count, calculator.name);
 
     avoidClash(ofn, now, outBox);
     if (!isPlainFileName(folder + "." + name + ".v2y")) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
-    return writeOutput(buildVariableFile(header, std::move(cards.bytes)), ofn, outBox);
+    const std::size_t size = finishVariableFile(header, cards.file.data(), cards.length);
+    return writeOutput(cards.file.data(), size, ofn, outBox);
 }
 
 }  // namespace pelmox

@@ -23,11 +23,64 @@ struct Utf8Scan {
     int invalidLine = 0;     // the line of the first byte that is no part of one; 0 for none
 };
 
+// Skips ASCII bytes from `at`, sixteen at a time while none of them has its high bit set.
+std::size_t skipAscii(const std::uint8_t* bytes, std::size_t at, std::size_t end) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (end - at >= 16) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, bytes + at, sizeof a);
+        std::memcpy(&b, bytes + at + 8, sizeof b);
+        if (((a | b) & kHighBits) != 0) {
+            break;
+        }
+        at += 16;
+    }
+    while (at < end && bytes[at] < 0x80) {
+        ++at;
+    }
+    return at;
+}
+
+int linesIn(const std::uint8_t* bytes, std::size_t size) {
+    return static_cast<int>(std::count(bytes, bytes + size, '\n'));
+}
+
+// Scans bytes[at, end) of a block, of which `last` says whether the input ends with it. Stops
+// at the end, at a fault (invalid is set), or, when more input follows, at a sequence that the
+// block cuts off, which the caller carries into the next block.
+std::size_t scanBlock(const std::uint8_t* block, std::size_t at, std::size_t end, bool last,
+                      Utf8Scan& scan, bool& invalid) {
+    while ((at = skipAscii(block, at, end)) < end) {
+        const std::uint8_t b = block[at];
+        char32_t c;
+        const std::size_t n = decodeUtf8(&block[at], end - at, c);
+        if (n == 0) {
+            // A sequence cut by the end of the block is whole in the next one, if any.
+            const std::size_t left = end - at;
+            const std::size_t expected = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (!last && b >= 0xC2 && b <= 0xF4 && left < expected &&
+                std::all_of(block + at + 1, block + end, isContinuation)) {
+                return at;
+            }
+            invalid = true;
+            return at;
+        }
+        scan.multiByte = true;
+        at += n;
+    }
+    return at;
+}
+
+bool startsWithMark(const std::uint8_t* bytes, std::size_t size) {
+    return size >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, bytes);
+}
+
 Utf8Scan scanUtf8(std::streambuf& in) {
     Utf8Scan scan;
     std::vector<std::uint8_t> block(kScanBlockSize);
-    std::size_t held = 0;       // the start of a sequence that the previous block cut off
-    std::size_t lineFeeds = 0;  // in the blocks before this one
+    std::size_t held = 0;  // the start of a sequence that the previous block cut off
+    int lines = 0;         // line feeds before the block
     bool first = true;
     for (;;) {
         const std::streamsize got = in.sgetn(reinterpret_cast<char*>(block.data() + held),
@@ -35,50 +88,36 @@ Utf8Scan scanUtf8(std::streambuf& in) {
         const std::size_t end = held + static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
         const bool last = got <= 0;
         std::size_t at = 0;
-        if (first && end >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, block.begin())) {
+        if (first && startsWithMark(block.data(), end)) {
             scan.startsWithMark = true;
             at = 3;
         }
         first = false;
-        while (at < end) {
-            // Text is mostly ASCII: skip it eight bytes at a time.
-            std::uint64_t eight;
-            while (at + 8 <= end &&
-                   (std::memcpy(&eight, &block[at], 8), (eight & 0x8080808080808080u) == 0)) {
-                at += 8;
-            }
-            if (at == end) {
-                break;
-            }
-            const std::uint8_t b = block[at];
-            if (b < 0x80) {
-                ++at;
-                continue;
-            }
-            char32_t c;
-            const std::size_t n = decodeUtf8(&block[at], end - at, c);
-            if (n == 0) {
-                // A sequence cut by the end of the block is whole in the next one, if any.
-                const std::size_t left = end - at;
-                const std::size_t expected = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-                if (!last && b >= 0xC2 && b <= 0xF4 && left < expected &&
-                    std::all_of(block.begin() + at + 1, block.begin() + end, isContinuation)) {
-                    break;
-                }
-                const auto before = std::count(block.begin(), block.begin() + at, '\n');
-                scan.invalidLine = static_cast<int>(1 + lineFeeds + before);
-                return scan;
-            }
-            scan.multiByte = true;
-            at += n;
+        bool invalid = false;
+        at = scanBlock(block.data(), at, end, last, scan, invalid);
+        if (invalid) {
+            scan.invalidLine = 1 + lines + linesIn(block.data(), at);
+            return scan;
         }
         if (last) {
             return scan;
         }
-        lineFeeds += std::count(block.begin(), block.begin() + at, '\n');
+        lines += linesIn(block.data(), at);
         held = end - at;
         std::memmove(block.data(), block.data() + at, held);
     }
+}
+
+InputEncoding decided(const Utf8Scan& scan, EncodingChoice choice) {
+    InputEncoding decided;
+    if (choice == EncodingChoice::kAuto && !scan.startsWithMark &&
+        (scan.invalidLine != 0 || !scan.multiByte)) {
+        return decided;
+    }
+    decided.encoding = Encoding::kUtf8;
+    decided.skipped = scan.startsWithMark ? sizeof kByteOrderMark : 0;
+    decided.invalidLine = scan.invalidLine;
+    return decided;
 }
 
 }  // namespace
@@ -120,19 +159,28 @@ std::size_t decodeUtf8(const std::uint8_t* bytes, std::size_t size, char32_t& c)
 }
 
 InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice) {
-    InputEncoding decided;
     if (choice == EncodingChoice::kWindows1252) {
-        return decided;
+        return {};
     }
-    const Utf8Scan scan = scanUtf8(in);
-    if (choice == EncodingChoice::kAuto && !scan.startsWithMark &&
-        (scan.invalidLine != 0 || !scan.multiByte)) {
-        return decided;
+    return decided(scanUtf8(in), choice);
+}
+
+InputEncoding decideEncoding(const std::uint8_t* bytes, std::size_t size, EncodingChoice choice) {
+    if (choice == EncodingChoice::kWindows1252) {
+        return {};
     }
-    decided.encoding = Encoding::kUtf8;
-    decided.skipped = scan.startsWithMark ? sizeof kByteOrderMark : 0;
-    decided.invalidLine = scan.invalidLine;
-    return decided;
+    Utf8Scan scan;
+    std::size_t at = 0;
+    if (startsWithMark(bytes, size)) {
+        scan.startsWithMark = true;
+        at = 3;
+    }
+    bool invalid = false;
+    at = scanBlock(bytes, at, size, true, scan, invalid);
+    if (invalid) {
+        scan.invalidLine = 1 + linesIn(bytes, at);
+    }
+    return decided(scan, choice);
 }
 
 CalculatorText utf8ToCalculator(const std::uint8_t* text, std::size_t size, std::uint8_t* out,

@@ -29,6 +29,8 @@ struct InputEncoding {
 
 // Reads the whole input once to decide; leaves it positioned anywhere.
 InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice);
+// The same for an input that is in memory whole.
+InputEncoding decideEncoding(const std::uint8_t* bytes, std::size_t size, EncodingChoice choice);
 
 // The length of the UTF-8 sequence at the start of bytes and its character; 0 when the bytes
 // do not start with a whole, well-formed sequence (overlong forms, surrogates and values past

@@ -5,6 +5,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -15,16 +17,97 @@ using test::SameBytes;
 using test::StringSink;
 using namespace std::string_literals;
 
-// The input as a stream of bytes, read with the reader the converter uses.
+// The input as a stream of bytes, read with the reader the converter uses. A small input is
+// read whole by the reader's first read; `inBlocks` makes the reader read it through the
+// stream instead, the way it reads an input larger than its block.
 class Input {
 public:
-    explicit Input(const std::string& bytes) : buffer_(bytes), reader_(*buffer_.rdbuf()) {}
+    explicit Input(const std::string& bytes, bool inBlocks = false)
+        : buffer_(bytes), reader_(*buffer_.rdbuf()) {
+        if (inBlocks) {
+            reader_.startAt(0);  // before any read: the block no longer holds the start
+        }
+    }
     LineReader& reader() { return reader_; }
 
 private:
     std::stringstream buffer_;
     LineReader reader_;
 };
+
+// Counts the calls that reach the stream.
+class CountingBuffer : public std::stringbuf {
+public:
+    explicit CountingBuffer(const std::string& bytes)
+        : std::stringbuf(bytes, std::ios::in | std::ios::binary) {}
+    int reads = 0;
+    int seeks = 0;
+
+protected:
+    std::streamsize xsgetn(char* s, std::streamsize n) override {
+        ++reads;
+        return std::stringbuf::xsgetn(s, n);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        ++seeks;
+        return std::stringbuf::seekpos(pos, which);
+    }
+};
+
+TEST(LineReaderTest, ReadsASmallInputOnceAndRewindsWithoutReading) {
+    const std::string text = "notes\\x\r\n=\r\nA card\r\n";
+    CountingBuffer stream(text);
+    LineReader reader(stream);
+    const std::uint8_t* whole = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(reader.wholeInput(whole, size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole), size), text);
+    EXPECT_TRUE(reader.plainText());
+    std::uint8_t line[64];
+    while (reader.read(line, sizeof line) != 0) {
+    }
+    EXPECT_TRUE(reader.eof());
+    reader.rewind();
+    EXPECT_EQ(reader.read(line, sizeof line), 9u);  // the first line again
+    EXPECT_EQ(stream.reads, 1);  // it found the end; nothing more is asked of the stream
+    EXPECT_EQ(stream.seeks, 0);
+}
+
+TEST(LineReaderTest, PlainTextIsAsciiWithoutZeroBytes) {
+    for (const auto& [text, plain] :
+         {std::pair{"a\r\n=\n\x1A\t~\x7F"s, true}, std::pair{"a\nb\0c"s, false},
+          std::pair{"caf\xE9\n"s, false}, std::pair{"\xBB\n"s, false}}) {
+        Input input(text);
+        const std::uint8_t* whole = nullptr;
+        std::size_t size = 0;
+        ASSERT_TRUE(input.reader().wholeInput(whole, size));
+        EXPECT_EQ(input.reader().plainText(), plain) << text;
+    }
+}
+
+TEST(LineReaderTest, ReadInPlaceReadsWhatReadReads) {
+    const std::string text = "ab\r\n" + std::string(300, 'x') + "\n\nlast";
+    for (const std::size_t capacity : {2u, 3u, 5u, 100u, 1000u}) {
+        Input copied(text);
+        Input inPlace(text);
+        const std::uint8_t* whole = nullptr;
+        std::size_t size = 0;
+        ASSERT_TRUE(inPlace.reader().wholeInput(whole, size));
+        std::vector<std::uint8_t> line(capacity + 1);
+        for (;;) {
+            const std::uint8_t* at = nullptr;
+            const std::size_t n = copied.reader().read(line.data(), capacity);
+            ASSERT_EQ(inPlace.reader().readInPlace(at, capacity), n) << capacity;
+            EXPECT_EQ(inPlace.reader().eof(), copied.reader().eof()) << capacity;
+            EXPECT_EQ(inPlace.reader().line(), copied.reader().line()) << capacity;
+            if (n == 0) {
+                break;
+            }
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(at), n),
+                      std::string(reinterpret_cast<const char*>(line.data()), n));
+        }
+    }
+}
 
 TEST(LineReaderTest, ReadsLikeFgetsOnABinaryStream) {
     Input input(
@@ -124,18 +207,23 @@ struct CollectCase {
 
 class CollectCardsTest : public ::testing::TestWithParam<CollectCase> {};
 
+// Each case is collected from an input read whole (an ASCII one without zero bytes then takes
+// the collector's plain path) and from the same input read through the stream.
 TEST_P(CollectCardsTest, Collects) {
     const CollectCase& c = GetParam();
-    Input input(c.input);
-    StringSink account;
-    const CardText cards = collectCards(input.reader(), account);
-    EXPECT_EQ(cards.outcome, c.outcome);
-    if (c.outcome == CardText::kCollected) {
-        EXPECT_EQ(cards.count, c.count);
-        EXPECT_TRUE(SameBytes(c.text, test::bytesOf(cards.bytes)));
-    }
-    if (c.account) {
-        EXPECT_EQ(account.text, *c.account);
+    for (const bool inBlocks : {false, true}) {
+        SCOPED_TRACE(inBlocks ? "read in blocks" : "read whole");
+        Input input(c.input, inBlocks);
+        StringSink account;
+        const CardText cards = collectCards(input.reader(), account);
+        EXPECT_EQ(cards.outcome, c.outcome);
+        if (c.outcome == CardText::kCollected) {
+            EXPECT_EQ(cards.count, c.count);
+            EXPECT_TRUE(SameBytes(c.text, cards.text()));
+        }
+        if (c.account) {
+            EXPECT_EQ(account.text, *c.account);
+        }
     }
 }
 
