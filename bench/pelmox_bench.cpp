@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -302,8 +303,9 @@ bool wanted(const std::vector<std::string>& only, const std::string& name) {
     if (only.empty()) {
         return true;
     }
+    // A group ("window") or a figure of it ("window-start-bus") was asked for.
     for (const std::string& prefix : only) {
-        if (name.rfind(prefix, 0) == 0) {
+        if (name.rfind(prefix, 0) == 0 || prefix.rfind(name, 0) == 0) {
             return true;
         }
     }
@@ -372,15 +374,49 @@ double timeReadWriteFloor() {
     return ok ? seconds : -1;
 }
 
+// An input held in memory, as a stream.
+class MemoryInput : public std::streambuf {
+public:
+    explicit MemoryInput(std::string& bytes) {
+        setg(bytes.data(), bytes.data(), bytes.data() + bytes.size());
+    }
+};
+
+// The conversion's own work on the largest input, without a file: the name line, the cards,
+// their listing and the finished file, from the bytes in memory. What doConv does beyond
+// this is reading and writing files and the two status queries it must make.
+double timeWorkInMemory() {
+    static std::string bytes = [] {
+        std::ifstream in(largestInput(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    NullSink sink;
+    const auto start = Clock::now();
+    MemoryInput memory(bytes);
+    pelmox::LineReader reader(memory);
+    const std::uint8_t* whole = nullptr;
+    std::size_t size = 0;
+    reader.wholeInput(whole, size);
+    const pelmox::NameLine names = pelmox::parseNameLine(reader);
+    pelmox::Header header = pelmox::prepareHeader();
+    pelmox::CardText cards = pelmox::collectCards(reader, sink);
+    pelmox::completeHeader(header, cards.length, cards.count, names.name);
+    const std::size_t written = pelmox::finishVariableFile(header, cards.file.data(), cards.length);
+    const double seconds = secondsSince(start);
+    return written == kLargestOutputSize ? seconds : -1;
+}
+
 void benchDoConv(int rounds, const std::vector<std::string>& only) {
     std::vector<std::pair<double, double>> safe;
     std::vector<std::pair<double, double>> plain;
+    std::vector<std::pair<double, double>> work;
     for (int i = 0; i < 50; ++i) {  // warm the caches and the heap
         timeDoConv();
         timeSafeWriteFloor();
     }
     if (wanted(only, "doconv-safe-write")) {
         safe = alternate(rounds, 200, timeDoConv, timeSafeWriteFloor);
+        work = alternate(rounds, 200, timeWorkInMemory, timeSafeWriteFloor);
     }
     if (wanted(only, "doconv-read-write")) {
         plain = alternate(rounds, 200, timeDoConv, timeReadWriteFloor);
@@ -396,6 +432,20 @@ void benchDoConv(int rounds, const std::vector<std::string>& only) {
         addFigure("doconv-safe-write",
                   "doConv, largest legal input / read + safe write (temporary file, rename)", "us",
                   1.35, toMicroseconds(safe));
+    }
+    if (!work.empty()) {
+        // Not a figure: the least doConv can take is the floor and this work, whatever its
+        // file handling, so (floor + work) / floor bounds the first figure from below.
+        std::vector<double> bound;
+        std::vector<double> microseconds;
+        for (const auto& [w, f] : work) {
+            bound.push_back((f + w) / f);
+            microseconds.push_back(w * 1e6);
+        }
+        std::printf(
+            "  the conversion's work in memory: %.3f us; (floor + work) / floor = %.3f, "
+            "the lowest ratio doConv can reach\n",
+            median(microseconds), median(bound));
     }
     if (!plain.empty()) {
         addFigure("doconv-read-write", "doConv, largest legal input / read + plain write", "us",
@@ -762,7 +812,7 @@ int main(int argc, char** argv) {
     if (wanted(only, "cli-1000")) {
         benchThousandFiles(rounds);
     }
-    {
+    if (wanted(only, "window")) {
         VirtualDisplay display;
         if (wanted(only, "window-start")) {
             benchWindowStart(rounds, display, only);
