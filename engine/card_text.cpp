@@ -424,16 +424,33 @@ private:
 
     // "%3d: " and the title as it is shown.
     void listTitle(std::string_view title) {
-        const std::string number = std::to_string(cards_.count);
-        listed_.assign(number.size() < 3 ? 3 - number.size() : 0, ' ');
-        listed_ += number;
-        listed_ += ": ";
-        if (plain()) {
-            listed_ += title;
-        } else {
-            appendShown(listed_, title, encoding_);
+        // The card number right-aligned in three columns (more when it needs them).
+        char number[16];
+        std::size_t digits = 0;
+        for (unsigned n = static_cast<unsigned>(cards_.count); n != 0 || digits == 0; n /= 10) {
+            number[sizeof number - 1 - digits++] = static_cast<char>('0' + n % 10);
         }
-        outBox_.AppendText(listed_);
+        const std::size_t width = std::max<std::size_t>(digits, 3);
+        if (!plain()) {
+            listed_.assign(width - digits, ' ');
+            listed_.append(number + sizeof number - digits, digits);
+            listed_ += ": ";
+            appendShown(listed_, title, encoding_);
+            outBox_.AppendText(listed_);
+            return;
+        }
+        // A plain title is shown as it is: built in place, with no conversion.
+        const std::size_t size = width + 2 + title.size();
+        if (listed_.size() < size) {
+            listed_.resize(size);
+        }
+        char* const out = listed_.data();
+        std::fill_n(out, width - digits, ' ');
+        std::copy_n(number + sizeof number - digits, digits, out + width - digits);
+        out[width] = ':';
+        out[width + 1] = ' ';
+        std::copy_n(title.data(), title.size(), out + width + 2);
+        outBox_.AppendText({out, size});
     }
 
     // Reads a line into place, storing only its first `keep` bytes. A plain input's line is
