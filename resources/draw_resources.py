@@ -5,6 +5,7 @@
     pelmox.png     the same notepad, 96x96, for Linux desktops
     pelmox-32.png  the same notepad, 32x32, for Linux desktops
     help.gif       32x32 yellow question mark, colour index 0 transparent
+    help.png       the same question mark, for the window: Qt reads PNG without a plug-in
 
 Run it from this folder after changing a drawing; the outputs are committed.
 """
@@ -198,3 +199,5 @@ if __name__ == '__main__':
     write_png('pelmox.png', large, VGA16)
     write_png('pelmox-32.png', small, VGA16)
     write_gif('help.gif', question_mark(), HELP_PALETTE)
+    write_png('help.png', [[None if p == H_CLEAR else p for p in row] for row in question_mark()],
+              HELP_PALETTE)

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -79,6 +81,14 @@ FontMeasure measure(const QFont& font) {
                 QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) /
                 52,
             metrics.height()};
+}
+
+// One of the window's pictures, by its resource name. They are PNG, which Qt decodes itself;
+// read as PNG without guessing, no image plug-in is loaded to ask whether it knows the format.
+QIcon picture(const QString& name) {
+    QImageReader reader(name, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 QFont shrunk(QFont font, qreal ratio) {
@@ -151,7 +161,7 @@ void Form1::InitializeComponent() {
     outBox->setFont(fixed);
 
     helpButton->setObjectName(QStringLiteral("helpButton"));
-    helpButton->setIcon(QIcon(QStringLiteral(":/helpButton.Image")));
+    helpButton->setIcon(picture(QStringLiteral(":/helpButton.Image")));
     helpButton->setIconSize(QSize(32, 32));
     helpButton->setAccessibleName(QStringLiteral("Help"));
     connect(helpButton, &QPushButton::clicked, this, &Form1::SHelpBtn_Click);
@@ -191,7 +201,7 @@ void Form1::InitializeComponent() {
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmox"));
-    setWindowIcon(QIcon(QStringLiteral(":/$this.Icon")));
+    setWindowIcon(picture(QStringLiteral(":/$this.Icon")));
     // A fixed frame with minimize and close, no maximize and no caption help button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
