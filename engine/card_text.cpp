@@ -107,7 +107,8 @@ bool LineReader::refill() {
     if (first && drained_ && start_ == 0) {
         whole_ = true;
         const ByteKinds kinds = byteKinds(block_.data(), end_);
-        plain_ = !kinds.high && !kinds.zero;
+        zeroFree_ = !kinds.zero;
+        plain_ = zeroFree_ && !kinds.high;
     }
     return end_ > 0;
 }
@@ -171,7 +172,7 @@ void LineReader::rewind() {
     in_.pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
     next_ = end_ = 0;
     filled_ = true;  // what the block held is no longer the start of the input
-    whole_ = plain_ = drained_ = false;
+    whole_ = plain_ = zeroFree_ = drained_ = false;
 }
 
 NameLine parseNameLine(LineReader& in) {
@@ -416,10 +417,11 @@ private:
         return encoding_ == Encoding::kUtf8 ? utf8Line_.data() : &text_[kTextStart + pos_];
     }
 
-    // The current line of `read` bytes up to its first zero byte (a plain input has none).
+    // The current line of `read` bytes up to its first zero byte (an input known to hold none
+    // needs no look).
     std::string_view lineUpToZero(std::size_t read) {
         const std::string_view bytes = bytesOf(line(), read);
-        return in_.plainText() ? bytes : upToZero(bytes);
+        return in_.zeroFree() ? bytes : upToZero(bytes);
     }
 
     // "%3d: " and the title as it is shown.

@@ -114,6 +114,8 @@ public:
     // The whole input is in the block and holds no zero byte and no byte above 0x7F: every
     // line ends at its LF or at the input's end, and no byte is mapped.
     bool plainText() const { return plain_; }
+    // The whole input is in the block and holds no zero byte: no line is cut short by one.
+    bool zeroFree() const { return zeroFree_; }
 
     // Bytes allocated past the end of the block, so that a short line may be copied in whole
     // words without testing where the block ends.
@@ -132,6 +134,7 @@ private:
     bool whole_ = false;     // the block holds the whole input from its first byte
     bool drained_ = false;   // a read found the end of the input: none is made again
     bool plain_ = false;
+    bool zeroFree_ = false;
     bool eof_ = false;
     int line_ = 0;
     int nextLine_ = 1;  // the line the next read begins on

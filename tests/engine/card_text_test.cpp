@@ -73,15 +73,24 @@ TEST(LineReaderTest, ReadsASmallInputOnceAndRewindsWithoutReading) {
     EXPECT_EQ(stream.seeks, 0);
 }
 
-TEST(LineReaderTest, PlainTextIsAsciiWithoutZeroBytes) {
-    for (const auto& [text, plain] :
-         {std::pair{"a\r\n=\n\x1A\t~\x7F"s, true}, std::pair{"a\nb\0c"s, false},
-          std::pair{"caf\xE9\n"s, false}, std::pair{"\xBB\n"s, false}}) {
-        Input input(text);
+TEST(LineReaderTest, KnowsWhetherAWholeInputIsPlainOrFreeOfZeroBytes) {
+    const struct {
+        std::string text;
+        bool plain;
+        bool zeroFree;
+    } cases[] = {
+        {"a\r\n=\n\x1A\t~\x7F"s, true, true},
+        {"a\nb\0c"s, false, false},
+        {"caf\xE9\n"s, false, true},
+        {"\xBB\n\0"s, false, false},
+    };
+    for (const auto& c : cases) {
+        Input input(c.text);
         const std::uint8_t* whole = nullptr;
         std::size_t size = 0;
         ASSERT_TRUE(input.reader().wholeInput(whole, size));
-        EXPECT_EQ(input.reader().plainText(), plain) << text;
+        EXPECT_EQ(input.reader().plainText(), c.plain) << c.text;
+        EXPECT_EQ(input.reader().zeroFree(), c.zeroFree) << c.text;
     }
 }
 
