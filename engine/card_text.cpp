@@ -347,12 +347,13 @@ public:
         return CardText::kCollected;
     }
 
-    // The card lines and separator lines of a plain input (see LineReader::plainText) in
-    // Windows-1252, from the current line of `read` bytes to the end: the same steps as
-    // startCard, keepCardLine and readNextLine, for lines that hold no zero byte and no byte
-    // to map, with each line found and copied once.
-    CardText::Outcome collectPlain(std::size_t read) {
+    // The card lines and separator lines of a Windows-1252 input held whole without a zero byte
+    // (see LineReader::zeroFree), from the current line of `read` bytes to the end: the same
+    // steps as startCard, keepCardLine and readNextLine, for lines that no zero byte cuts
+    // short, with each line found and copied once. A plain input has no byte to map either.
+    CardText::Outcome collectHeld(std::size_t read) {
         std::uint8_t* const text = &text_[kTextStart];
+        const bool mapped = !in_.plainText();
         for (;;) {
             std::uint8_t* const cardLine = text + pos_;
             if (isSeparator(cardLine[0])) {
@@ -361,6 +362,9 @@ public:
                 std::size_t len = std::min(read, room_);
                 if (len >= room_) {
                     return CardText::kTooLong;
+                }
+                if (mapped) {
+                    mapBytes(cardLine, len);
                 }
                 if (titlePending_) {
                     listTitle(bytesOf(cardLine, len));
@@ -390,6 +394,7 @@ public:
     }
 
     bool plain() const { return in_.plainText() && encoding_ == Encoding::kWindows1252; }
+    bool held() const { return in_.zeroFree() && encoding_ == Encoding::kWindows1252; }
 
     // The kept text is within the limit.
     bool fits() const { return pos_ <= kMaxCardText; }
@@ -455,10 +460,10 @@ private:
         outBox_.AppendText({out, size});
     }
 
-    // Reads a line into place, storing only its first `keep` bytes. A plain input's line is
-    // copied from where the reader holds it: the same bytes, with less work per line.
+    // Reads a line into place, storing only its first `keep` bytes. The line of an input held
+    // whole is copied from where the reader holds it: the same bytes, with less work per line.
     std::size_t readCopy(std::size_t capacity, std::size_t keep) {
-        if (!in_.plainText()) {
+        if (!in_.zeroFree()) {
             return in_.read(line(), capacity, keep);
         }
         const std::uint8_t* from = nullptr;
@@ -572,8 +577,8 @@ CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding) {
         return failed(cards, CardText::kNoCards);
     }
     // From the first separator line on, each line starts a card or is card text.
-    if (collector.plain()) {
-        if (const CardText::Outcome outcome = collector.collectPlain(read);
+    if (collector.held()) {
+        if (const CardText::Outcome outcome = collector.collectHeld(read);
             outcome != CardText::kCollected) {
             return failed(cards, outcome);
         }

@@ -216,8 +216,8 @@ struct CollectCase {
 
 class CollectCardsTest : public ::testing::TestWithParam<CollectCase> {};
 
-// Each case is collected from an input read whole (an ASCII one without zero bytes then takes
-// the collector's plain path) and from the same input read through the stream.
+// Each case is collected from an input read whole (one without zero bytes then takes
+// the collector's path for inputs held whole) and from the same input read through the stream.
 TEST_P(CollectCardsTest, Collects) {
     const CollectCase& c = GetParam();
     for (const bool inBlocks : {false, true}) {
