@@ -154,8 +154,9 @@ void Form1::InitializeComponent() {
     QPalette outPalette = outBox->palette();
     outPalette.setColor(QPalette::Base, Qt::white);
     outBox->setPalette(outPalette);
-    // Courier New where it is installed, the system's fixed-pitch font otherwise; resolved when
-    // the box is first drawn, not while the window starts.
+    // Courier New where it is installed, the system's fixed-pitch font otherwise. Setting it lays
+    // out the box's empty document, which looks the font up (fontconfig) while the window
+    // starts: about half a millisecond.
     QFont fixed(QStringLiteral("Courier New"), 8);
     fixed.setStyleHint(QFont::TypeWriter);
     outBox->setFont(fixed);
