@@ -374,6 +374,11 @@ double timeReadWriteFloor() {
     return ok ? seconds : -1;
 }
 
+// Keeps the compiler from dropping a copy whose result nobody reads.
+void benchmarkBarrier(void* p) {
+    asm volatile("" : : "g"(p) : "memory");
+}
+
 // An input held in memory, as a stream.
 class MemoryInput : public std::streambuf {
 public:
@@ -384,12 +389,19 @@ public:
 
 // The conversion's own work on the largest input, without a file: the name line, the cards,
 // their listing and the finished file, from the bytes in memory. What doConv does beyond
-// this is reading and writing files and the two status queries it must make.
+// this is reading and writing files and the two status queries it must make. The reader's
+// first fill copies the input into its block, as a read copies it from the file; that copy
+// is the floor's too, so a copy of the same bytes, timed just before, is taken off.
 double timeWorkInMemory() {
     static std::string bytes = [] {
         std::ifstream in(largestInput(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }();
+    static std::vector<char> copy(bytes.size());
+    const auto copyStart = Clock::now();
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    benchmarkBarrier(copy.data());
+    const double copySeconds = secondsSince(copyStart);
     NullSink sink;
     const auto start = Clock::now();
     MemoryInput memory(bytes);
@@ -402,7 +414,7 @@ double timeWorkInMemory() {
     pelmox::CardText cards = pelmox::collectCards(reader, sink);
     pelmox::completeHeader(header, cards.length, cards.count, names.name);
     const std::size_t written = pelmox::finishVariableFile(header, cards.file.data(), cards.length);
-    const double seconds = secondsSince(start);
+    const double seconds = secondsSince(start) - copySeconds;
     return written == kLargestOutputSize ? seconds : -1;
 }
 
@@ -444,7 +456,7 @@ void benchDoConv(int rounds, const std::vector<std::string>& only) {
         }
         std::printf(
             "  the conversion's work in memory: %.3f us; (floor + work) / floor = %.3f, "
-            "the lowest ratio doConv can reach\n",
+            "the lowest ratio doConv can reach with this work\n",
             median(microseconds), median(bound));
     }
     if (!plain.empty()) {
