@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <random>
 #include <string>
 #include <system_error>
@@ -20,9 +21,15 @@ constexpr int kNameAttempts = 16;
 // per process: seeding a random source for every name costs more than writing a small file.
 unsigned long processTag() {
     static const unsigned long tag = [] {
-        std::random_device seed;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        return (static_cast<unsigned long>(seed()) ^ static_cast<unsigned long>(now)) % 1000000007;
+        auto value =
+            static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        try {
+            value ^= static_cast<unsigned long>(std::random_device()());
+        } catch (const std::exception&) {
+            // No random source: the clock alone tells processes apart well enough, and a name
+            // that is taken all the same is skipped.
+        }
+        return value % 1000000007;
     }();
     return tag;
 }

@@ -1,0 +1,74 @@
+#include "engine/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace pelmox {
+namespace {
+
+using test::readBytes;
+using test::SameBytes;
+using test::ScratchDir;
+
+bool write(OutputFile& out, const std::string& bytes) {
+    return out.write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(OutputFileTest, CommitReplacesTheTargetAndLeavesNoTemporary) {
+    ScratchDir dir;
+    test::writeBytes(dir / "a.v2y", "old");
+    {
+        OutputFile out(dir / "a.v2y");
+        ASSERT_TRUE(out.create());
+        EXPECT_EQ(dir.names().size(), 2u);  // the target and the temporary beside it
+        ASSERT_TRUE(write(out, "new "));
+        ASSERT_TRUE(write(out, "bytes"));
+        EXPECT_TRUE(SameBytes("old", readBytes(dir / "a.v2y")));  // untouched until commit
+        ASSERT_TRUE(out.commit());
+    }
+    EXPECT_TRUE(SameBytes("new bytes", readBytes(dir / "a.v2y")));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a.v2y"});
+}
+
+TEST(OutputFileTest, AnUncommittedFileLeavesNothing) {
+    ScratchDir dir;
+    {
+        OutputFile out(dir / "a.v2y");
+        ASSERT_TRUE(out.create());
+        ASSERT_TRUE(write(out, "half"));
+    }
+    EXPECT_TRUE(dir.names().empty());
+}
+
+// Each temporary is created only where no file has its name, so files written beside the same
+// target at once never share one.
+TEST(OutputFileTest, TemporariesForOneTargetNeverCollide) {
+    ScratchDir dir;
+    std::vector<std::unique_ptr<OutputFile>> outs;
+    for (int i = 0; i < 40; ++i) {
+        outs.push_back(std::make_unique<OutputFile>(dir / "a.v2y"));
+        ASSERT_TRUE(outs.back()->create()) << i;
+        ASSERT_TRUE(write(*outs.back(), std::to_string(i)));
+    }
+    EXPECT_EQ(dir.names().size(), outs.size());
+    ASSERT_TRUE(outs[7]->commit());
+    outs.clear();
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a.v2y"});
+    EXPECT_EQ(readBytes(dir / "a.v2y"), "7");
+}
+
+TEST(OutputFileTest, CreateFailsWhereNoFileCanBe) {
+    ScratchDir dir;
+    OutputFile out(dir / "missing" / "a.v2y");
+    EXPECT_FALSE(out.create());
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace pelmox
