@@ -113,12 +113,16 @@ bool LineReader::refill() {
     return end_ > 0;
 }
 
-bool LineReader::wholeInput(const std::uint8_t*& bytes, std::size_t& size) {
+void LineReader::head(const std::uint8_t*& bytes, std::size_t& size) {
     if (!filled_) {
         refill();
     }
     bytes = block_.data();
     size = end_;
+}
+
+bool LineReader::wholeInput(const std::uint8_t*& bytes, std::size_t& size) {
+    head(bytes, size);
     return whole_;
 }
 

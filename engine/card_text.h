@@ -108,6 +108,10 @@ public:
     // (true); false when it is larger.
     bool wholeInput(const std::uint8_t*& bytes, std::size_t& size);
 
+    // Before the first read: the input's first bytes, as many as the block holds (all of a
+    // small input).
+    void head(const std::uint8_t*& bytes, std::size_t& size);
+
     // Reads and rewinds begin `start` bytes in from now on; back to there.
     void startAt(std::size_t start);
 

@@ -1,5 +1,6 @@
 #include "engine/conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
@@ -306,10 +307,6 @@ void showHead(LineReader& fp, int num, TextSink& outBox, Encoding encoding) {
 
 int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
            std::ostream& names, const ConversionOptions& options) {
-    // A NoteFolio file goes the other way: it is read back into a text.
-    if (isNoteFolioFile(inFile)) {
-        return readBack(inFile, outBox, ofn, clock);
-    }
     // Opened for reading only, and only a regular file: a directory, a FIFO or a device is
     // refused before it is opened, since opening a FIFO waits for a writer that may never come.
     std::error_code ec;
@@ -320,8 +317,17 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     if (!input.is_open()) {
         return reject(outBox, kOpenFailed, shown(inFile));
     }
-    // The whole file is read one way, decided before its first line is.
     LineReader reader(input);
+    // A NoteFolio file goes the other way: it is read back into a text. Its first bytes tell,
+    // and the reader holds them already: the input is not opened and read twice.
+    const std::uint8_t* head = nullptr;
+    std::size_t headSize = 0;
+    reader.head(head, headSize);
+    if (saysNoteFolio(head, std::min(headSize, kHeaderSize))) {
+        input.close();
+        return readBack(inFile, outBox, ofn, clock);
+    }
+    // The whole file is read one way, decided before its first line is.
     const InputEncoding reading = decideEncoding(reader, input, options.encoding);
     const Encoding encoding = reading.encoding;
     if (reading.invalidLine != 0) {

@@ -1,9 +1,7 @@
 #include "engine/notefolio_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string_view>
-#include <system_error>
 
 #include "engine/account_text.h"
 
@@ -216,17 +214,6 @@ NoteFolioReading parseNoteFolio(const std::vector<std::uint8_t>& bytes, std::siz
                          bytes.begin() + static_cast<std::ptrdiff_t>(trailer));
     file.checksum = static_cast<std::uint16_t>(stored);
     return reading;
-}
-
-bool isNoteFolioFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::uint8_t head[kHeaderSize];
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    return saysNoteFolio(head, static_cast<std::size_t>(in.gcount()));
 }
 
 }  // namespace pelmox

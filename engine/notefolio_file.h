@@ -62,7 +62,4 @@ bool saysNoteFolio(const std::uint8_t* bytes, std::size_t size);
 // only its first kMaxNoteFolioFile + 1.
 NoteFolioReading parseNoteFolio(const std::vector<std::uint8_t>& bytes, std::size_t fileSize);
 
-// Whether the file at path is a regular file whose first bytes say NoteFolio.
-bool isNoteFolioFile(const std::filesystem::path& path);
-
 }  // namespace pelmox
