@@ -3,7 +3,12 @@
 //   figure <name>: <ratio> (aim <= <aim>) met|missed
 // The ratio is the median over the rounds of each round's figure / floor.
 //
+// The conversion in process is run by Google Benchmark, one registered benchmark per side, and
+// timed by hand inside each iteration (manual time), so that the unlinking of what a run wrote
+// stays outside the time; the programs are started and timed here.
+//
 // Usage: pelmox_bench [--rounds N] [--only NAME-PREFIX]...
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -418,7 +423,60 @@ double timeWorkInMemory() {
     return written == kLargestOutputSize ? seconds : -1;
 }
 
+// Google Benchmark runs the named side in repetitions of `iterations` iterations; each
+// iteration reports the time its function measured. The median of the repetitions' means is the
+// side's time, so that a moment of load elsewhere does not make it; -1 when a run failed.
+class MedianTime : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                failed = true;
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            }
+        }
+    }
+    double time() const { return failed ? -1 : seconds; }
+
+private:
+    bool failed = false;
+    double seconds = -1;
+};
+
+void registerSide(const std::string& name, double (*time)(), int iterations) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [time](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         const double seconds = time();
+                                         if (seconds < 0) {
+                                             state.SkipWithError("the run failed");
+                                             break;
+                                         }
+                                         state.SetIterationTime(seconds);
+                                     }
+                                 })
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
+std::function<double()> side(const std::string& name) {
+    return [name] {
+        MedianTime median;
+        // Registered names grow suffixes such as "/iterations:100/manual_time".
+        benchmark::RunSpecifiedBenchmarks(&median, "^" + name + "/");
+        return median.time();
+    };
+}
+
 void benchDoConv(int rounds, const std::vector<std::string>& only) {
+    registerSide("doconv", timeDoConv, 20);
+    registerSide("safe-write-floor", timeSafeWriteFloor, 20);
+    registerSide("read-write-floor", timeReadWriteFloor, 20);
+    registerSide("work-in-memory", timeWorkInMemory, 20);
     std::vector<std::pair<double, double>> safe;
     std::vector<std::pair<double, double>> plain;
     std::vector<std::pair<double, double>> work;
@@ -427,11 +485,11 @@ void benchDoConv(int rounds, const std::vector<std::string>& only) {
         timeSafeWriteFloor();
     }
     if (wanted(only, "doconv-safe-write")) {
-        safe = alternate(rounds, 200, timeDoConv, timeSafeWriteFloor);
-        work = alternate(rounds, 200, timeWorkInMemory, timeSafeWriteFloor);
+        safe = alternate(rounds, 4, side("doconv"), side("safe-write-floor"));
+        work = alternate(rounds, 4, side("work-in-memory"), side("safe-write-floor"));
     }
     if (wanted(only, "doconv-read-write")) {
-        plain = alternate(rounds, 200, timeDoConv, timeReadWriteFloor);
+        plain = alternate(rounds, 4, side("doconv"), side("read-write-floor"));
     }
     auto toMicroseconds = [](std::vector<std::pair<double, double>> pairs) {
         for (auto& [m, f] : pairs) {
@@ -817,6 +875,8 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
+    int noArguments = 1;
+    benchmark::Initialize(&noArguments, argv);
     std::printf("Each figure beside its floor, alternating in %d rounds (medians):\n", rounds);
     if (wanted(only, "doconv")) {
         benchDoConv(rounds, only);
