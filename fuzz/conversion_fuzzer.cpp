@@ -16,21 +16,13 @@
 #include "engine/notefolio_file.h"
 #include "engine/text_encoding.h"
 #include "engine/variable_file.h"
+#include "fuzz/invariant.h"
 #include "helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using pelmox::test::readBytes;
-
-[[noreturn]] void broken(const char* what, const std::string& account) {
-    std::fprintf(stderr, "invariant broken: %s\naccount:\n%s\n", what, account.c_str());
-    std::abort();
-}
-
-#define EXPECT(condition) \
-    if (!(condition))     \
-    broken(#condition, account.text)
 
 // A directory of its own for the whole run, removed when the run exits; each input is
 // converted in root/work, so that a file written anywhere else in root shows up too.

@@ -20,21 +20,13 @@
 #include "engine/notefolio_text.h"
 #include "engine/read_back.h"
 #include "engine/variable_file.h"
+#include "fuzz/invariant.h"
 #include "helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using pelmox::test::readBytes;
-
-[[noreturn]] void broken(const char* what, const std::string& account) {
-    std::fprintf(stderr, "invariant broken: %s\naccount:\n%s\n", what, account.c_str());
-    std::abort();
-}
-
-#define EXPECT(condition) \
-    if (!(condition))     \
-    broken(#condition, account.text)
 
 // A directory of its own for the whole run, removed when the run exits.
 const fs::path& root() {
