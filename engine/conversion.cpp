@@ -381,7 +381,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     completeHeader(header, cards.length, cards.count, calculator.name);
 
     avoidClash(ofn, now, outBox);
-    if (!isPlainFileName(folder + "." + name + ".v2y")) {
+    if (!isPlainFileName(folder + "." + name + extension)) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
     const std::size_t size = finishVariableFile(header, cards.file.data(), cards.length);
