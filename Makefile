@@ -64,7 +64,7 @@ WEB_TEST_PACKAGES := g++ make cmake chromium chromium-driver python3-selenium
 WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 WEB_CXXFLAGS := -std=c++17 -O2 -fexceptions -Wall -Wextra -Werror -I. -MMD -MP
 WEB_LDFLAGS := -O2 -fexceptions --bind -sMODULARIZE=1 -sEXPORT_NAME=createPelmox \
-	-sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+	-sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(wildcard engine/*.cpp) web/pelmox_web.cpp)
 
 .PHONY: web web-site test-web
@@ -91,7 +91,7 @@ test-web: web
 	cmake -S . -B $(WEB_DIR)/native -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMOX_BUILD_UI=OFF \
 		-DPELMOX_BUILD_TESTS=OFF
 	cmake --build $(WEB_DIR)/native -j$(JOBS) --target pelmox-cli
-	python3 tests/web/test_web.py --site $(WEB_DIR)/site --cli $(WEB_DIR)/native/bin/pelmox-cli \
+	/usr/bin/python3 tests/web/test_web.py --site $(WEB_DIR)/site --cli $(WEB_DIR)/native/bin/pelmox-cli \
 		--examples examples --screenshot docs/web.png
 
 # Fuzzes the converter for FUZZ_SECONDS. What it learns stays in build-fuzz/corpus; a crash
