@@ -70,7 +70,7 @@ WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(wildcard engine/*.cpp) web/
 .PHONY: web web-site test-web
 web:
 	@scripts/install-deps.sh $(WEB_PACKAGES)
-	@$(MAKE) --no-print-directory web-site
+	@$(MAKE) --no-print-directory -j$(JOBS) web-site
 
 web-site: $(WEB_DIR)/pelmox.js
 	scripts/web-site.sh $(WEB_DIR)

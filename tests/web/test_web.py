@@ -332,8 +332,8 @@ def main():
         big = big_input()
         for _ in range(RUNS):
             timings.append(page.convert(uploads, 'big.txt', big, 'v200', 'auto', 'file')[4])
-        print('largest input (%d bytes): %.2f ms in the page (median of %d runs)'
-              % (len(big), statistics.median(timings), len(timings)))
+        print('largest input (%d bytes): %.2f ms in the page (median of %d runs, best %.2f)'
+              % (len(big), statistics.median(timings), len(timings), min(timings)))
         print('largest input: %.2f ms natively (pelmox-cli over 20 such files, best of 3)'
               % native_milliseconds(cli, big))
 
