@@ -63,7 +63,13 @@
 
   function convert(name, bytes, chosenEncoding) {
     const started = performance.now();
-    const answer = engine.convert(name, bytes, model.value, chosenEncoding);
+    let answer;
+    try {
+      answer = engine.convert(name, bytes, model.value, chosenEncoding);
+    } catch (e) {
+      // Not one of the engine's own failures: say so rather than leave the last outcome up.
+      answer = { result: -1, account: 'The converter stopped: ' + e + '\n', name: '' };
+    }
     show(answer, performance.now() - started);
   }
 

@@ -51,7 +51,7 @@ def big_input():
 
 
 def cases(examples, cli):
-    """(what, file name, bytes, model, encoding, how): how is 'file' or 'notes'."""
+    """(what, file name, bytes, model, encoding, how): how is 'file', 'drop' or 'notes'."""
     def example(name):
         with open(os.path.join(examples, name), 'rb') as f:
             return f.read()
@@ -77,6 +77,8 @@ def cases(examples, cli):
          'notes\\han\n= Card\nab \u4e2d\n'.encode(), 'ti89', 'utf-8', 'file'),
         ('failing: a damaged NoteFolio file', 'damaged.v2y', b'**TI92P*\x01\x00' + bytes(80),
          'v200', 'auto', 'file'),
+        ('example shopping dropped on the page, TI-89', 'shopping.txt', example('shopping.txt'),
+         'ti89', 'auto', 'drop'),
         ('typed notes for the TI-89', 'notes.txt', notes.encode(), 'ti89', 'utf-8', 'notes'),
         ('largest input, Voyage 200', 'big.txt', big_input(), 'v200', 'auto', 'file'),
     ]
@@ -220,7 +222,7 @@ class Page:
         """(result, account, download name or None, download bytes or None, milliseconds)."""
         d = self.driver
         Select(d.find_element(By.ID, 'model')).select_by_value(model)
-        if how == 'file':
+        if how != 'notes':
             Select(d.find_element(By.ID, 'encoding')).select_by_value(encoding)
         before = self.runs()
         if how == 'file':
@@ -228,6 +230,14 @@ class Page:
             with open(path, 'wb') as f:
                 f.write(data)
             d.find_element(By.ID, 'file').send_keys(path)
+        elif how == 'drop':
+            # A file dropped on the page, as a file manager drops it.
+            d.execute_script(
+                'const dropped = new DataTransfer();'
+                'dropped.items.add(new File([new Uint8Array(arguments[1])], arguments[0]));'
+                'document.getElementById("drop").dispatchEvent('
+                '    new DragEvent("drop", {dataTransfer: dropped, bubbles: true}));',
+                name, list(data))
         else:
             d.execute_script('document.getElementById("notes").value = arguments[0];',
                              data.decode())
@@ -315,7 +325,11 @@ def main():
 
         timings = []
         for what, name, data, model, encoding, how in cases(args.examples, cli):
-            answer = page.convert(uploads, name, data, model, encoding, how)
+            try:
+                answer = page.convert(uploads, name, data, model, encoding, how)
+            except TimeoutException:
+                tally.check(what, 'the page showed no outcome')
+                continue
             tally.check(what, compare(answer, run_cli(cli, name, data, model, encoding)))
             if name == 'big.txt':
                 timings.append(answer[4])
