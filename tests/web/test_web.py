@@ -363,6 +363,11 @@ def main():
         tally.check('a service worker controls the page', None if controlled is True
                     else 'no service worker: %s' % controlled)
 
+        errors = driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})
+        tally.check('the page can be installed as an app',
+                    '; '.join(e.get('errorId', str(e)) for e in errors['installabilityErrors'])
+                    or None)
+
         paths_online = list(site.paths)
         site.stop()
         tally.check('the server is stopped', 'it still answers' if site.answers() else None)
