@@ -109,6 +109,8 @@
     convertNotes.disabled = false;
     status.textContent = 'Ready: choose a file, drop one here, or type your notes.';
     document.documentElement.dataset.readyMs = performance.now().toFixed(1);
+  }).catch((e) => {
+    status.textContent = 'This browser could not start the converter: ' + e;
   });
 
   if ('serviceWorker' in navigator) {

@@ -10,6 +10,7 @@ server gone. Ends with "N passed, N failed" and a non-zero status on any failure
 """
 import argparse
 import functools
+import gzip
 import http.server
 import os
 import re
@@ -167,6 +168,25 @@ class Site:
             def log_message(self, *args):
                 site.paths.append(self.path)
 
+            # Compressed as a static host would send it, so that the page's own timing tells
+            # what a first visit transfers.
+            def do_GET(self):
+                path = self.translate_path(self.path)
+                if os.path.isdir(path):
+                    path = os.path.join(path, 'index.html')
+                if 'gzip' not in self.headers.get('Accept-Encoding', '') or \
+                        not os.path.isfile(path):
+                    super().do_GET()
+                    return
+                with open(path, 'rb') as f:
+                    body = gzip.compress(f.read())
+                self.send_response(200)
+                self.send_header('Content-Type', self.guess_type(path))
+                self.send_header('Content-Encoding', 'gzip')
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
         self.server = http.server.ThreadingHTTPServer(
             ('127.0.0.1', 0), functools.partial(Handler, directory=root))
         self.port = self.server.server_address[1]
@@ -322,6 +342,13 @@ def main():
     try:
         ready_ms = page.load(origin + '/')
         print('ready %.1f ms after the page started loading' % ready_ms)
+        sizes = driver.execute_script(
+            'const all = performance.getEntriesByType("navigation")'
+            '    .concat(performance.getEntriesByType("resource"));'
+            'return [all.reduce((n, e) => n + e.transferSize, 0),'
+            '        all.reduce((n, e) => n + e.decodedBodySize, 0), all.length];')
+        print('first visit: %d bytes transferred (gzip), %d bytes unpacked, in %d requests'
+              % tuple(sizes))
 
         timings = []
         for what, name, data, model, encoding, how in cases(args.examples, cli):
