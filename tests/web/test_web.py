@@ -32,6 +32,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 LABEL = re.compile(rb'pelmox:\d{14}')
+STAMP = re.compile(rb'\d{14}')
 LABEL_SIZE = 21
 WAIT_SECONDS = 30
 RUNS = 20
@@ -78,6 +79,8 @@ def cases(examples, cli):
          'notes\\han\n= Card\nab \u4e2d\n'.encode(), 'ti89', 'utf-8', 'file'),
         ('failing: a damaged NoteFolio file', 'damaged.v2y', b'**TI92P*\x01\x00' + bytes(80),
          'v200', 'auto', 'file'),
+        ('name clash: the input has its output\'s name', 'notes.shopping.v2y',
+         example('shopping.txt'), 'v200', 'auto', 'file'),
         ('example shopping dropped on the page, TI-89', 'shopping.txt', example('shopping.txt'),
          'ti89', 'auto', 'drop'),
         ('typed notes for the TI-89', 'notes.txt', notes.encode(), 'ti89', 'utf-8', 'notes'),
@@ -298,7 +301,8 @@ class Tally:
 
 
 def masked(text):
-    return LABEL.sub(b'pelmox:' + b'#' * 14, text)
+    """The text with every time stamp (the label's, a clashing name's) made alike."""
+    return STAMP.sub(b'#' * 14, text)
 
 
 def compare(page, cli):
@@ -315,7 +319,7 @@ def compare(page, cli):
         if not account.strip():
             return 'a failure shows no account'
         return None
-    if name != cli_name:
+    if masked(name.encode()) != masked(cli_name.encode()):
         return 'download named %r, the CLI wrote %r' % (name, cli_name)
     return first_difference(data, cli_data)
 
