@@ -57,7 +57,8 @@ test-windows:
 # it, left in $(WEB_DIR)/site for any static host. Debian's emscripten runs its JavaScript tools
 # with whichever node comes first on PATH, and they need modules (acorn) that Debian keeps in
 # /usr/share/nodejs, where only Debian's own node looks: NODE_PATH points every node there.
-# Exceptions are on so that the engine's one try/catch works as written.
+# Exceptions are on so that the engine's one try/catch works as written; no code is made from
+# strings at run time, so that the page's content security policy can forbid it.
 WEB_DIR ?= build-web
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := g++ make cmake chromium chromium-driver python3-selenium
@@ -86,13 +87,14 @@ $(WEB_DIR)/obj/%.o: %.cpp
 
 # Drives the page in Debian's Chromium from a server on 127.0.0.1 that the test starts and
 # stops, against pelmox-cli built natively beside it; leaves a screenshot in docs/web.png.
+# Debian's own Python runs it, as python3-selenium lives there, whichever python3 is on PATH.
 test-web: web
 	@scripts/install-deps.sh $(WEB_TEST_PACKAGES)
 	cmake -S . -B $(WEB_DIR)/native -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMOX_BUILD_UI=OFF \
 		-DPELMOX_BUILD_TESTS=OFF
 	cmake --build $(WEB_DIR)/native -j$(JOBS) --target pelmox-cli
-	/usr/bin/python3 tests/web/test_web.py --site $(WEB_DIR)/site --cli $(WEB_DIR)/native/bin/pelmox-cli \
-		--examples examples --screenshot docs/web.png
+	/usr/bin/python3 tests/web/test_web.py --site $(WEB_DIR)/site \
+		--cli $(WEB_DIR)/native/bin/pelmox-cli --examples examples --screenshot docs/web.png
 
 # Fuzzes the converter for FUZZ_SECONDS. What it learns stays in build-fuzz/corpus; a crash
 # lands in fuzz/crashes/, where the test suite replays it from then on. libFuzzer comes in
