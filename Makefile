@@ -53,6 +53,49 @@ test-windows:
 	@scripts/install-deps.sh $(WINDOWS_PACKAGES)
 	scripts/test-windows.sh $(BUILD_DIR)-windows $(JOBS)
 
+# The web page: the engine compiled to WebAssembly with Debian's emscripten, and the page around
+# it, left in $(WEB_DIR)/site for any static host. Debian's emscripten runs its JavaScript tools
+# with whichever node comes first on PATH, and they need modules (acorn) that Debian keeps in
+# /usr/share/nodejs, where only Debian's own node looks: NODE_PATH points every node there.
+# Exceptions are on so that the engine's one try/catch works as written; no code is made from
+# strings at run time, so that the page's content security policy can forbid it.
+WEB_DIR ?= build-web
+WEB_PACKAGES := emscripten
+WEB_TEST_PACKAGES := g++ make cmake chromium chromium-driver python3-selenium
+WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+WEB_CXXFLAGS := -std=c++17 -O2 -fexceptions -Wall -Wextra -Werror -I. -MMD -MP
+WEB_LDFLAGS := -O2 -fexceptions --bind -sMODULARIZE=1 -sEXPORT_NAME=createPelmox \
+	-sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0
+WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(wildcard engine/*.cpp) web/pelmox_web.cpp)
+
+.PHONY: web web-site test-web
+web:
+	@scripts/install-deps.sh $(WEB_PACKAGES)
+	@$(MAKE) --no-print-directory -j$(JOBS) web-site
+
+web-site: $(WEB_DIR)/pelmox.js
+	scripts/web-site.sh $(WEB_DIR)
+
+$(WEB_DIR)/pelmox.js: $(WEB_OBJECTS)
+	$(WEB_ENV) em++ $(WEB_LDFLAGS) $^ -o $@
+
+$(WEB_DIR)/obj/%.o: %.cpp
+	@mkdir -p $(@D)
+	$(WEB_ENV) em++ $(WEB_CXXFLAGS) -c $< -o $@
+
+-include $(WEB_OBJECTS:.o=.d)
+
+# Drives the page in Debian's Chromium from a server on 127.0.0.1 that the test starts and
+# stops, against pelmox-cli built natively beside it; leaves a screenshot in docs/web.png.
+# Debian's own Python runs it, as python3-selenium lives there, whichever python3 is on PATH.
+test-web: web
+	@scripts/install-deps.sh $(WEB_TEST_PACKAGES)
+	cmake -S . -B $(WEB_DIR)/native -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMOX_BUILD_UI=OFF \
+		-DPELMOX_BUILD_TESTS=OFF
+	cmake --build $(WEB_DIR)/native -j$(JOBS) --target pelmox-cli
+	/usr/bin/python3 tests/web/test_web.py --site $(WEB_DIR)/site \
+		--cli $(WEB_DIR)/native/bin/pelmox-cli --examples examples --screenshot docs/web.png
+
 # Fuzzes the converter for FUZZ_SECONDS. What it learns stays in build-fuzz/corpus; a crash
 # lands in fuzz/crashes/, where the test suite replays it from then on. libFuzzer comes in
 # clang's runtime, packaged per clang version (libclang-rt-N-dev): the one that matches the
@@ -104,4 +147,5 @@ package: package-deps build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(BUILD_DIR)-windows
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(BUILD_DIR)-windows \
+		$(WEB_DIR)

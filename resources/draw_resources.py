@@ -4,6 +4,7 @@
     pelmox.ico     the window and program icon: 32x32 in 16 colours, 96x96 in 256 colours
     pelmox.png     the same notepad, 96x96, for Linux desktops
     pelmox-32.png  the same notepad, 32x32, for Linux desktops
+    pelmox-192.png, pelmox-512.png   the same notepad for the web page and its installed app
     help.gif       32x32 yellow question mark, colour index 0 transparent
     help.png       the same question mark, for the window: Qt reads PNG without a plug-in
 
@@ -198,6 +199,8 @@ if __name__ == '__main__':
     write_ico('pelmox.ico', [(small, VGA16, 4), (large, VGA16, 8)])
     write_png('pelmox.png', large, VGA16)
     write_png('pelmox-32.png', small, VGA16)
+    write_png('pelmox-192.png', notepad(6), VGA16)
+    write_png('pelmox-512.png', notepad(16), VGA16)
     write_gif('help.gif', question_mark(), HELP_PALETTE)
     write_png('help.png', [[None if p == H_CLEAR else p for p in row] for row in question_mark()],
               HELP_PALETTE)

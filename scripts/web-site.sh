@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Assembles the web page in BUILD/site from the compiled engine (BUILD/pelmox.js and .wasm), the
+# page's own files, the icons and the help pages, and writes the service worker's list of files
+# with a version taken from their bytes, so that a changed site replaces the kept copy.
+set -euo pipefail
+build=$1
+site=$build/site
+cd "$(dirname "$0")/.."
+
+rm -rf "$site"
+mkdir -p "$site/help"
+cp "$build/pelmox.js" "$build/pelmox.wasm" web/index.html web/page.js web/page.css \
+    web/manifest.webmanifest "$site/"
+cp resources/pelmox-192.png "$site/icon-192.png"
+cp resources/pelmox-512.png "$site/icon-512.png"
+# Browsers ask for /favicon.ico on pages that name no icon, as the help pages do.
+cp resources/pelmox.ico "$site/favicon.ico"
+cp help/*.htm help/style.css "$site/help/"
+
+files=$(cd "$site" && find . -type f | LC_ALL=C sort | sed 's|^\./||')
+version=$(cd "$site" && cat $files | sha256sum | cut -c1-16)
+list="'./'"
+for f in $files; do
+    list="$list, '$f'"
+done
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/sw.js >"$site/sw.js"
+echo "Site in $site (version $version)"

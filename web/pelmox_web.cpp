@@ -1,0 +1,114 @@
+// The engine for the web page: one call converts (or reads back) one file that the page hands
+// over as bytes, in emscripten's in-memory file system, and answers with what pelmox-cli would
+// print and write for it. Nothing else of the page lives here.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "engine/conversion.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each call gets this folder afresh, so no earlier output clashes with the new one's name.
+const fs::path kWorkFolder = "/pelmox";
+
+// The account as pelmox-cli prints it: CR LF becomes LF, a lone CR stays, and the names line
+// comes in between where the converter writes it.
+class AccountText : public pelmox::TextSink, public std::streambuf {
+public:
+    void AppendText(std::string_view utf8) override {
+        std::size_t from = 0;
+        for (std::size_t crlf; (crlf = utf8.find("\r\n", from)) != std::string_view::npos;
+             from = crlf + 2) {
+            text.append(utf8.substr(from, crlf - from));
+            text += '\n';
+        }
+        text.append(utf8.substr(from));
+    }
+    std::string text;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            text += traits_type::to_char_type(c);
+        }
+        return traits_type::not_eof(c);
+    }
+};
+
+pelmox::Model modelNamed(const std::string& name) {
+    if (name == "ti92plus") {
+        return pelmox::Model::kTi92Plus;
+    }
+    return name == "ti89" ? pelmox::Model::kTi89 : pelmox::Model::kVoyage200;
+}
+
+pelmox::EncodingChoice encodingNamed(const std::string& name) {
+    if (name == "utf-8") {
+        return pelmox::EncodingChoice::kUtf8;
+    }
+    return name == "windows-1252" ? pelmox::EncodingChoice::kWindows1252
+                                  : pelmox::EncodingChoice::kAuto;
+}
+
+// Converts the file named fileName with the given bytes, the model and encoding spelled as
+// pelmox-cli spells them. Answers {result, account, name, bytes}: the result code, the account
+// from the "Opening" line to the closing text, and the output's file name and bytes (empty
+// after a failure).
+emscripten::val convert(const std::string& fileName, const std::string& bytes,
+                        const std::string& model, const std::string& encoding) {
+    std::error_code ec;
+    fs::remove_all(kWorkFolder, ec);
+    fs::create_directory(kWorkFolder, ec);
+    fs::current_path(kWorkFolder, ec);
+    const fs::path inFile = fs::u8path(fileName).filename();
+    {
+        std::ofstream out(inFile, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    AccountText account;
+    std::ostream names(&account);
+    account.AppendText(pelmox::kOpeningPrefix + inFile.u8string() + pelmox::kOpeningSuffix);
+    fs::path ofn;
+    const pelmox::ConversionOptions options{modelNamed(model), encodingNamed(encoding)};
+    const int result = pelmox::doConv(inFile, account, ofn, pelmox::readLocalTime, names, options);
+    account.AppendText(pelmox::closingText(result));
+    account.AppendText("\n");
+
+    std::string output;
+    if (result == pelmox::kConverted) {
+        std::ifstream in(ofn, std::ios::binary);
+        output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::current_path("/", ec);
+    fs::remove_all(kWorkFolder, ec);
+
+    emscripten::val answer = emscripten::val::object();
+    answer.set("result", result);
+    answer.set("account", account.text);
+    answer.set("name", result == pelmox::kConverted ? ofn.filename().u8string() : std::string());
+    answer.set("bytes", emscripten::val::global("Uint8Array")
+                            .new_(emscripten::typed_memory_view(output.size(), output.data())));
+    return answer;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(pelmox) {
+    emscripten::function("convert", &convert);
+}
