@@ -19,9 +19,11 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
+#include <cmath>
 #include <functional>
 
 #include "engine/conversion.h"
@@ -220,6 +222,24 @@ void Form1::InitializeComponent() {
     for (const Placement& p : placements) {
         p.control->setGeometry(scaled(p.bounds, scale.factor));
     }
+    // On a screen scaled by a fraction (1.5 at 144 dpi) the style's frame of the output box
+    // loses the lines that fall between device pixels under the text area. A plain line in the
+    // frame's grey is drawn whole there.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio)) {
+        // The scroll bar keeps drawing its arrows in the text colour.
+        QPalette framePalette = outBox->palette();
+        QPalette barPalette = outBox->verticalScrollBar()->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            barPalette.setColor(group, QPalette::WindowText,
+                                framePalette.color(group, QPalette::WindowText));
+            framePalette.setColor(group, QPalette::WindowText,
+                                  framePalette.color(group, QPalette::Mid));
+        }
+        outBox->setPalette(framePalette);
+        outBox->verticalScrollBar()->setPalette(barPalette);
+        outBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    }
     const int side = helpPictureSide(scale.factor);
     helpButton->setIconSize(QSize(side, side));
     for (QPushButton* button : {SFileBtn, ConvertBtn, ExitBtn, helpButton}) {
@@ -241,7 +261,27 @@ void Form1::InitializeComponent() {
                    Qt::WindowCloseButtonHint);
     setFixedSize(scaled(kClientSize, scale.factor));
     // Where the boxes of a batch run can find it before the window manager has placed it.
+    centredFrame_ = frameAllowance(this);
     centreOn(this, nullptr);
+}
+
+bool Form1::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate: {
+            const QSize frame = frameGeometry().size() - geometry().size();
+            if (!frame.isEmpty() && frame != centredFrame_) {
+                centredFrame_ = frame;
+                centreOn(this, nullptr);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QWidget::event(event);
 }
 
 void Form1::addChoices() {

@@ -67,6 +67,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private slots:
     void SFileBtn_Click();
@@ -105,6 +106,10 @@ private:
     std::string pendingAccount_;
 
     QStringList arguments_;
+    // The room for the window manager's frame that the window was last centred with: an
+    // estimate until the frame is there, which can be some pixels off (more so on a scaled
+    // screen), so the window is centred again once the frame is known.
+    QSize centredFrame_;
 };
 
 }  // namespace pelmox

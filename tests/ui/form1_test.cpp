@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +72,7 @@ private slots:
     void keys_data();
     void keys();
     void focusGoesToConvertAfterAFile();
+    void outBoxFrameIsWholeAndWindowCentred();
 
 private:
     QString copyFixture(const QString& name);
@@ -185,7 +187,10 @@ void Form1Test::controlsAsBuilt() {
     QCOMPARE(fixed.horizontalAdvance(QStringLiteral("iiii")),
              fixed.horizontalAdvance(QStringLiteral("WWWW")));
     QVERIFY(!form->windowIcon().availableSizes().isEmpty());
-    QVERIFY(!form->helpButton->icon().availableSizes().isEmpty());
+    // The question mark as drawn for the usual screen and at twice the size for a scaled one.
+    const QList<QSize> pictures = form->helpButton->icon().availableSizes();
+    QVERIFY(pictures.contains(QSize(32, 32)));
+    QVERIFY(pictures.contains(QSize(64, 64)));
     for (QWidget* control :
          {static_cast<QWidget*>(form->inFile), static_cast<QWidget*>(form->label1),
           static_cast<QWidget*>(form->SFileBtn), static_cast<QWidget*>(form->ConvertBtn),
@@ -781,6 +786,37 @@ void Form1Test::focusGoesToConvertAfterAFile() {
     QVERIFY(form->outBox->toPlainText().startsWith(
         QStringLiteral("Opening ") + QDir::toNativeSeparators(dir->filePath("dropped.txt"))));
     QVERIFY(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")));
+}
+
+// Run again on a screen scaled by 1.5 (as 144 dpi is): the output box's frame shows on all
+// four sides, and the window, frame and all, stands centred on the screen.
+void Form1Test::outBoxFrameIsWholeAndWindowCentred() {
+    const QImage shot = form->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect box = form->outBox->geometry();
+    const int window = form->palette().color(QPalette::Window).lightness();
+    // A frame line somewhere within a pixel of the edge, darker than the window and the box.
+    auto lineAt = [&](QPoint from, QPoint across) {
+        for (int step = -1; step <= 1; ++step) {
+            const QPoint p = (QPointF(from + step * across) * ratio).toPoint();
+            if (QColor(shot.pixel(p)).lightness() < window - 8) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int midX = box.center().x(), midY = box.center().y();
+    QVERIFY2(lineAt({box.left(), midY}, {1, 0}), "left");
+    QVERIFY2(lineAt({box.right(), midY}, {1, 0}), "right");
+    QVERIFY2(lineAt({midX, box.top()}, {0, 1}), "top");
+    QVERIFY2(lineAt({midX, box.bottom()}, {0, 1}), "bottom");
+
+    const QRect area = form->screen()->availableGeometry();
+    const QRect outer(form->pos(), form->size() + pelmox::frameAllowance(form.get()));
+    if (outer.width() < area.width() && outer.height() < area.height()) {
+        QVERIFY(qAbs(outer.center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(outer.center().y() - area.center().y()) <= 1);
+    }
 }
 
 QTEST_MAIN(Form1Test)
