@@ -63,6 +63,7 @@ const ResultTexts& resultTexts(int code);
 struct ConversionOptions {
     Model model = Model::kVoyage200;
     EncodingChoice encoding = EncodingChoice::kAuto;
+    bool keepFolder = false;
 };
 
 // Reads the local time once for a conversion; tests put a fixed time in its place.

@@ -7,6 +7,7 @@
     pelmox-192.png, pelmox-512.png   the same notepad for the web page and its installed app
     help.gif       32x32 yellow question mark, colour index 0 transparent
     help.png       the same question mark, for the window: Qt reads PNG without a plug-in
+    help@2x.png    the question mark drawn at 64x64, which Qt takes on a screen scaled up
 
 Run it from this folder after changing a drawing; the outputs are committed.
 """
@@ -72,16 +73,38 @@ HELP_PALETTE = [(0, 128, 128), (0, 0, 0), (128, 128, 0), (255, 255, 0), (255, 25
 H_CLEAR, H_BLACK, H_OLIVE, H_YELLOW, H_WHITE, H_SILVER = range(6)
 
 
-def question_mark():
+def question_mark(scale=1):
+    """The question mark at 32 * scale pixels. The glyph grows with the scale; the outline,
+    light and shade stay one screen pixel (at scale 1) wide, so at scale 2 they are drawn in
+    half the width they would have if the small picture were blown up, and the glyph's
+    corners are cut by one fine pixel."""
+    size = 32 * scale
+    cell = 2 * scale
     rows = QUESTION.splitlines()
-    inside = [[rows[y // 2][x // 2] == '#' for x in range(32)] for y in range(32)]
+
+    def glyph(gx, gy):
+        return 0 <= gx < 16 and 0 <= gy < 16 and rows[gy][gx] == '#'
+
+    def filled(x, y):
+        gx, gy = x // cell, y // cell
+        if not glyph(gx, gy):
+            return False
+        if scale == 1:
+            return True
+        # Round an outer corner of the glyph: drop the corner pixel where both neighbouring
+        # cells beside it are empty.
+        dx = -1 if x % cell == 0 else (1 if x % cell == cell - 1 else 0)
+        dy = -1 if y % cell == 0 else (1 if y % cell == cell - 1 else 0)
+        return not (dx and dy and not glyph(gx + dx, gy) and not glyph(gx, gy + dy))
+
+    inside = [[filled(x, y) for x in range(size)] for y in range(size)]
 
     def at(x, y):
-        return 0 <= x < 32 and 0 <= y < 32 and inside[y][x]
+        return 0 <= x < size and 0 <= y < size and inside[y][x]
 
-    img = [[H_CLEAR] * 32 for _ in range(32)]
-    for y in range(32):
-        for x in range(32):
+    img = [[H_CLEAR] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
             if at(x, y):
                 if not at(x - 1, y - 1) or not at(x, y - 1):
                     img[y][x] = H_WHITE      # light from the top left
@@ -91,8 +114,9 @@ def question_mark():
                     img[y][x] = H_OLIVE      # shade on the bottom right
                 else:
                     img[y][x] = H_YELLOW
-            elif any(at(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
-                img[y][x] = H_BLACK          # outline
+            elif any(at(x + dx, y + dy) for dx in range(-scale, scale + 1)
+                     for dy in range(-scale, scale + 1)):
+                img[y][x] = H_BLACK          # outline, as wide as at scale 1
     return img
 
 
@@ -202,5 +226,6 @@ if __name__ == '__main__':
     write_png('pelmox-192.png', notepad(6), VGA16)
     write_png('pelmox-512.png', notepad(16), VGA16)
     write_gif('help.gif', question_mark(), HELP_PALETTE)
-    write_png('help.png', [[None if p == H_CLEAR else p for p in row] for row in question_mark()],
-              HELP_PALETTE)
+    for name, scale in (('help.png', 1), ('help@2x.png', 2)):
+        write_png(name, [[None if p == H_CLEAR else p for p in row] for row in question_mark(scale)],
+                  HELP_PALETTE)

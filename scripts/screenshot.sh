@@ -23,7 +23,9 @@ shoot() {
     rm -rf "$work/notes"
     mkdir "$work/notes"
     cp examples/shopping.txt "$work/notes/shopping.txt"
-    QT_FONT_DPI=$dpi build/bin/pelmox "$work/notes/shopping.txt" >/dev/null 2>&1 &
+    # Nothing the user's own Pelmox remembers (the calculator) shows in the pictures.
+    XDG_CONFIG_HOME="$work/config" QT_FONT_DPI=$dpi build/bin/pelmox "$work/notes/shopping.txt" \
+        >/dev/null 2>&1 &
     app_pid=$!
 
     # Started with a file, pelmox converts it at once and shows the result in a box over the

@@ -1,6 +1,8 @@
 #include "ui/form1.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,17 +12,22 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
+#include <cmath>
 #include <functional>
 
 #include "engine/conversion.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
 #include "ui/layout.h"
@@ -34,10 +41,12 @@ const QString Form1::kPrompt =
 const QString Form1::kCancelText =
     QStringLiteral("You hit the CANCEL button--- You're a bastard!--- Now pick a file!!!");
 #ifdef _WIN32
-const QString Form1::kFileFilter = QStringLiteral("Text Files (*.txt);;All Files (*.*)");
+const QString Form1::kFileFilter =
+    QStringLiteral("Text Files (*.txt);;NoteFolio files (*.v2y *.9xy *.89y);;All Files (*.*)");
 #else
 // "*.*" would hide files without a dot here.
-const QString Form1::kFileFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
+const QString Form1::kFileFilter =
+    QStringLiteral("Text Files (*.txt);;NoteFolio files (*.v2y *.9xy *.89y);;All Files (*)");
 #endif
 
 namespace {
@@ -83,12 +92,29 @@ FontMeasure measure(const QFont& font) {
             metrics.height()};
 }
 
-// One of the window's pictures, by its resource name. They are PNG, which Qt decodes itself;
+// One of the window's pictures, by its resource name, with the same picture drawn at twice
+// the size where there is one (name@2x): Qt takes whichever suits the size it is shown at, so
+// a scaled screen gets a drawing, not a blown-up one. They are PNG, which Qt decodes itself;
 // read as PNG without guessing, no image plug-in is loaded to ask whether it knows the format.
-QIcon picture(const QString& name) {
-    QImageReader reader(name, QByteArrayLiteral("png"));
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
+QIcon picture(const QString& name, const QString& doubleName = {}) {
+    QIcon icon;
+    for (const QString& file : {name, doubleName}) {
+        if (file.isEmpty()) {
+            continue;
+        }
+        QImageReader reader(file, QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
+// The help picture's side: 32 pixels, in whole and half steps as the layout grows, so that it
+// keeps filling its button without being stretched by an odd ratio.
+int helpPictureSide(const QSizeF& factor) {
+    constexpr int kSide = 32;
+    const qreal steps = std::floor(2 * std::min(factor.width(), factor.height()));
+    return qRound(kSide * std::max(qreal(1), steps / 2));
 }
 
 QFont shrunk(QFont font, qreal ratio) {
@@ -102,12 +128,17 @@ QFont shrunk(QFont font, qreal ratio) {
 
 }  // namespace
 
-Form1::Form1(const QStringList& arguments, QWidget* parent)
-    : QWidget(parent), arguments_(arguments) {
+Form1::Form1(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
     if (myTimer == nullptr) {
         myTimer = new QTimer(QCoreApplication::instance());
     }
+    BatchArguments batch = takeBatchOptions(arguments);
+    arguments_ = std::move(batch.arguments);
     InitializeComponent();
+    if (batch.model) {
+        // For this run only; what is remembered changes when the user changes the choice.
+        modelBox->setCurrentIndex(modelBox->findData(static_cast<int>(*batch.model)));
+    }
     ProcessArg();
 }
 
@@ -134,16 +165,16 @@ void Form1::InitializeComponent() {
     label1->setText(QStringLiteral("Text file to convert:"));
 
     SFileBtn->setObjectName(QStringLiteral("SFileBtn"));
-    SFileBtn->setText(QStringLiteral("Select File"));
+    SFileBtn->setText(QStringLiteral("&Select File"));
     connect(SFileBtn, &QPushButton::clicked, this, &Form1::SFileBtn_Click);
 
     ConvertBtn->setObjectName(QStringLiteral("ConvertBtn"));
-    ConvertBtn->setText(QStringLiteral("Convert"));
+    ConvertBtn->setText(QStringLiteral("&Convert"));
     ConvertBtn->setEnabled(false);
     connect(ConvertBtn, &QPushButton::clicked, this, &Form1::SConvertBtn_Click);
 
     ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
-    ExitBtn->setText(QStringLiteral("Exit"));
+    ExitBtn->setText(QStringLiteral("E&xit"));
     connect(ExitBtn, &QPushButton::clicked, this, &Form1::SExitBtn_Click);
 
     outBox->setObjectName(QStringLiteral("outBox"));
@@ -162,8 +193,8 @@ void Form1::InitializeComponent() {
     outBox->setFont(fixed);
 
     helpButton->setObjectName(QStringLiteral("helpButton"));
-    helpButton->setIcon(picture(QStringLiteral(":/helpButton.Image")));
-    helpButton->setIconSize(QSize(32, 32));
+    helpButton->setIcon(
+        picture(QStringLiteral(":/helpButton.Image"), QStringLiteral(":/helpButton@2x.Image")));
     helpButton->setAccessibleName(QStringLiteral("Help"));
     connect(helpButton, &QPushButton::clicked, this, &Form1::SHelpBtn_Click);
 
@@ -191,6 +222,26 @@ void Form1::InitializeComponent() {
     for (const Placement& p : placements) {
         p.control->setGeometry(scaled(p.bounds, scale.factor));
     }
+    // On a screen scaled by a fraction (1.5 at 144 dpi) the style's frame of the output box
+    // loses the lines that fall between device pixels under the text area. A plain line in the
+    // frame's grey is drawn whole there.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio)) {
+        // The scroll bar keeps drawing its arrows in the text colour.
+        QPalette framePalette = outBox->palette();
+        QPalette barPalette = outBox->verticalScrollBar()->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            barPalette.setColor(group, QPalette::WindowText,
+                                framePalette.color(group, QPalette::WindowText));
+            framePalette.setColor(group, QPalette::WindowText,
+                                  framePalette.color(group, QPalette::Mid));
+        }
+        outBox->setPalette(framePalette);
+        outBox->verticalScrollBar()->setPalette(barPalette);
+        outBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    }
+    const int side = helpPictureSide(scale.factor);
+    helpButton->setIconSize(QSize(side, side));
     for (QPushButton* button : {SFileBtn, ConvertBtn, ExitBtn, helpButton}) {
         button->installEventFilter(this);
     }
@@ -199,6 +250,7 @@ void Form1::InitializeComponent() {
     setTabOrder(ConvertBtn, ExitBtn);
     setTabOrder(ExitBtn, outBox);
     setTabOrder(outBox, helpButton);
+    addChoices();
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmox"));
@@ -209,7 +261,98 @@ void Form1::InitializeComponent() {
                    Qt::WindowCloseButtonHint);
     setFixedSize(scaled(kClientSize, scale.factor));
     // Where the boxes of a batch run can find it before the window manager has placed it.
+    centredFrame_ = frameAllowance(this);
     centreOn(this, nullptr);
+}
+
+bool Form1::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate: {
+            const QSize frame = frameGeometry().size() - geometry().size();
+            if (!frame.isEmpty() && frame != centredFrame_) {
+                centredFrame_ = frame;
+                centreOn(this, nullptr);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+void Form1::addChoices() {
+    modelLabel = new QLabel(this);
+    modelBox = new QComboBox(this);
+    keepFolderBox = new QCheckBox(this);
+
+    modelLabel->setObjectName(QStringLiteral("modelLabel"));
+    modelLabel->setText(QStringLiteral("C&alculator:"));
+    modelLabel->setBuddy(modelBox);
+
+    const RememberedChoices remembered = loadChoices();
+    modelBox->setObjectName(QStringLiteral("modelBox"));
+    for (const ModelChoice& choice : kModelChoices) {
+        modelBox->addItem(QString::fromLatin1(choice.label), static_cast<int>(choice.model));
+    }
+    modelBox->setCurrentIndex(modelBox->findData(static_cast<int>(remembered.model)));
+    // Only a choice the user makes is remembered, not one the command line makes for a run.
+    connect(modelBox, &QComboBox::activated, this, &Form1::rememberChoices);
+
+    keepFolderBox->setObjectName(QStringLiteral("keepFolderBox"));
+    keepFolderBox->setText(
+        QStringLiteral("Put the notes into the &folder named on the first line"));
+    keepFolderBox->setChecked(remembered.keepFolder);
+    connect(keepFolderBox, &QCheckBox::toggled, this, &Form1::rememberChoices);
+
+    // In the strip between the buttons and the output box, left of the help button, with the
+    // laid-out controls' sizes: a combo box as tall as Windows Forms makes one, 21 pixels.
+    struct Placement {
+        QWidget* control;
+        QRect bounds;
+    };
+    const Placement placements[] = {
+        {modelLabel, {24, 93, 62, 13}},
+        {modelBox, {88, 89, 176, 21}},
+        {keepFolderBox, {276, 91, 288, 17}},
+    };
+    for (const Placement& p : placements) {
+        p.control->setGeometry(scaled(p.bounds, scale.factor));
+    }
+    setTabOrder(helpButton, modelBox);
+    setTabOrder(modelBox, keepFolderBox);
+    addKeys();
+}
+
+void Form1::addKeys() {
+    const struct {
+        QKeySequence keys;
+        QPushButton* button;
+    } keys[] = {
+        {QKeySequence(Qt::Key_F1), helpButton},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), SFileBtn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), ExitBtn},
+    };
+    for (const auto& key : keys) {
+        QPushButton* button = key.button;
+        connect(new QShortcut(key.keys, this), &QShortcut::activated, button,
+                [button] { button->click(); });
+    }
+}
+
+ConversionOptions Form1::conversionOptions() const {
+    ConversionOptions options;
+    options.model = static_cast<Model>(modelBox->currentData().toInt());
+    options.keepFolder = keepFolderBox->isChecked();
+    return options;
+}
+
+void Form1::rememberChoices() const {
+    const ConversionOptions options = conversionOptions();
+    saveChoices({options.model, options.keepFolder});
 }
 
 void Form1::ProcessArg() {
@@ -296,8 +439,7 @@ void Form1::inFile_DragDrop(QDropEvent* e) {
     const QList<QUrl> urls = e->mimeData()->urls();
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {
-            inFile->setText(QDir::toNativeSeparators(url.toLocalFile()));
-            ConvertBtn->setEnabled(true);
+            takeFile(QDir::toNativeSeparators(url.toLocalFile()));
             e->setDropAction(Qt::CopyAction);
             e->accept();
             return;
@@ -308,12 +450,17 @@ void Form1::inFile_DragDrop(QDropEvent* e) {
 void Form1::SFileBtn_Click() {
     const QString chosen = FileDialog::getOpenFileName(this, kFileFilter);
     if (!chosen.isEmpty()) {
-        inFile->setText(QDir::toNativeSeparators(chosen));
-        ConvertBtn->setEnabled(true);
+        takeFile(QDir::toNativeSeparators(chosen));
     } else {
         ConvertBtn->setEnabled(false);
         inFile->setText(kCancelText);
     }
+}
+
+void Form1::takeFile(const QString& path) {
+    inFile->setText(path);
+    ConvertBtn->setEnabled(true);
+    ConvertBtn->setFocus();
 }
 
 void Form1::SConvertBtn_Click() {
@@ -361,7 +508,8 @@ int Form1::runConversion(const QString& path) {
     appendToOutBox(QString::fromUtf8(kOpeningPrefix) + path + QString::fromUtf8(kOpeningSuffix));
     ConvertBtn->setEnabled(false);
     OutBoxSink sink([this](std::string_view utf8) { appendAccount(utf8); });
-    const int result = doConv(toPath(path), sink, ofn);
+    const int result =
+        doConv(toPath(path), sink, ofn, readLocalTime, std::cout, conversionOptions());
     appendToOutBox(QString::fromUtf8(closingText(result)));
     return result;
 }

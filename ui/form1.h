@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/conversion.h"
 #include "ui/layout.h"
 
+class QCheckBox;
+class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -36,6 +39,11 @@ public:
     QPushButton* ExitBtn = nullptr;
     QPlainTextEdit* outBox = nullptr;
     QPushButton* helpButton = nullptr;
+    // Beyond the laid-out controls, in the room between the buttons and the output box: the
+    // calculator the next file is written for and where it goes, both remembered.
+    QLabel* modelLabel = nullptr;
+    QComboBox* modelBox = nullptr;
+    QCheckBox* keepFolderBox = nullptr;
 
     // Caption of the batch run's failure box.
     const QString ErrBoxCaption = QStringLiteral("Pelmox Error");
@@ -50,11 +58,16 @@ public:
     // Texts the path box shows.
     static const QString kPrompt;
     static const QString kCancelText;
-    // File types offered by the file dialog: text files first, then all files.
+    // File types offered by the file dialog: text files first, then NoteFolio files to read
+    // back, then all files.
     static const QString kFileFilter;
+
+    // What the next conversion is asked for: the chosen calculator and folder choice.
+    ConversionOptions conversionOptions() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private slots:
     void SFileBtn_Click();
@@ -65,10 +78,17 @@ private slots:
 
 private:
     void InitializeComponent();
+    // The calculator choice and the folder check box, after the laid-out controls in the tab
+    // order, and the window's keys.
+    void addChoices();
+    void addKeys();
     // Started with a file path: converts it at once, reports the result and ends the program.
     void ProcessArg();
     void inFile_DragEnter(QDragEnterEvent* e);
     void inFile_DragDrop(QDropEvent* e);
+    // A file was chosen or dropped: Convert takes it, and Return presses Convert.
+    void takeFile(const QString& path);
+    void rememberChoices() const;
 
     // Tells a path that cannot be opened to the user; true when it opens.
     bool preOpenCheck(const QString& path);
@@ -86,6 +106,10 @@ private:
     std::string pendingAccount_;
 
     QStringList arguments_;
+    // The room for the window manager's frame that the window was last centred with: an
+    // estimate until the frame is there, which can be some pixels off (more so on a scaled
+    // screen), so the window is centred again once the frame is known.
+    QSize centredFrame_;
 };
 
 }  // namespace pelmox

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -171,6 +172,11 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmFile> chm, const QString& path, QWidge
     layout->addWidget(splitter);
     resize(820, 600);
     splitter->setSizes({220, 600});
+
+    // Esc closes it, as it closes a dialog. F1 here is the window's key, not the viewer's: it
+    // opens nothing more and leaves the page where the reader is.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
 void HelpViewer::showTopic(const QString& topic) {

@@ -56,6 +56,18 @@ out=$(desktop-file-validate "$usr/share/applications/$app_id.desktop" 2>&1) ||
     fail "desktop-file-validate failed"
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 
+# Each Open With action names its calculator and gives pelmox that model's option.
+desktop=$usr/share/applications/$app_id.desktop
+for action in "ti89|Convert for TI-89 / Titanium" "ti92plus|Convert for TI-92 Plus" \
+    "v200|Convert for Voyage 200"; do
+    id=${action%%|*}
+    got=$(awk -v group="[Desktop Action $id]" '/^\[/ { inside = ($0 == group); next }
+        inside && /^(Name|Exec)=/' "$desktop")
+    expected=$(printf 'Name=%s\nExec=pelmox --model=%s %%f' "${action#*|}" "$id")
+    [ "$got" = "$expected" ] || fail "desktop action $id: $got"
+done
+grep -qx 'Actions=ti89;ti92plus;v200;' "$desktop" || fail "the desktop entry lists no actions"
+
 out=$(appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml" 2>&1) ||
     fail "appstreamcli validate: $out"
 

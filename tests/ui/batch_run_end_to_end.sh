@@ -2,7 +2,7 @@
 # Starts the real pelmox with a file under a virtual X server, answers its message box with
 # the Return key as a person would, and checks that the file is written and that the program
 # ends by itself with status 0; then does the same with the calculator file it wrote, which
-# comes back as a text.
+# comes back as a text, and once more for the TI-89, as its desktop action starts it.
 set -euo pipefail
 pelmox=$1
 fixture=$2
@@ -26,11 +26,14 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 
-# Runs pelmox on one file, answers its result box, and checks that it wrote the file named and
-# then ended by itself with status 0.
+# Remembered choices go to a scratch place, not the user's.
+export XDG_CONFIG_HOME="$work/config"
+
+# batch_run [OPTION...] INPUT WRITTEN: runs pelmox on one file, answers its result box, and
+# checks that it wrote the file named and then ended by itself with status 0.
 batch_run() {
-    local input=$1 written=$2
-    "$pelmox" "$input" >/dev/null 2>&1 &
+    local options=("${@:1:$#-2}") input=${*: -2:1} written=${*: -1}
+    "$pelmox" "${options[@]}" "$input" >/dev/null 2>&1 &
     app_pid=$!
 
     # The result box is the smaller of the two windows called Pelmox.
@@ -68,4 +71,12 @@ batch_run "$input" "$work/notes dir/notes.lists.v2y"
 batch_run "$work/notes dir/notes.lists.v2y" "$work/notes dir/notes.lists.txt"
 printf '\357\273\277main\\lists\nRead back by Pelmox from notes.lists.v2y\n=\nMilk\nEggs\n=\nCall\n' |
     cmp - "$work/notes dir/notes.lists.txt" || fail "wrong text read back"
-echo "PASS: converted and read back, answered, ended with status 0"
+
+# For the TI-89, as the desktop entry's action starts it: the same file but for its signature.
+batch_run --model=ti89 "$input" "$work/notes dir/notes.lists.89y"
+# The time in its comment label (21 bytes at offset 0x12) is the run's own.
+{ printf '**TI89**'; tail -c +9 "${fixture%.txt}.v2y"; } >"$work/expected.89y"
+dd if="$work/notes dir/notes.lists.89y" of="$work/expected.89y" bs=1 skip=18 seek=18 count=21 \
+    conv=notrunc status=none
+cmp "$work/expected.89y" "$work/notes dir/notes.lists.89y" || fail "wrong TI-89 file"
+echo "PASS: converted, read back and converted for the TI-89, answered, ended with status 0"

@@ -7,12 +7,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "shown_box.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
 
@@ -48,6 +50,10 @@ private slots:
     void onlyTheFirstArgumentIsConverted();
     void resultBoxShowsEachPathWhole_data();
     void resultBoxShowsEachPathWhole();
+    void modelOption_data();
+    void modelOption();
+    void unknownModelIsTakenAsAPath();
+    void desktopActions();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -55,10 +61,15 @@ private:
     std::unique_ptr<Form1> start(const QStringList& arguments);
 
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> settingsDir;
 };
 
 void BatchRunTest::init() {
     dir = std::make_unique<QTemporaryDir>();
+    // Nothing remembered from the user or from another test.
+    settingsDir = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir->path());
     MessageBox::shownSoFar().clear();
 }
 
@@ -67,6 +78,7 @@ void BatchRunTest::cleanup() {
         Form1::myTimer->stop();
     }
     dir.reset();
+    settingsDir.reset();
 }
 
 QString BatchRunTest::writeFile(const QString& name, const QByteArray& bytes) {
@@ -258,6 +270,107 @@ void BatchRunTest::resultBoxShowsEachPathWhole() {
     const QPoint offset = box->geometry.center() - form->frameGeometry().center();
     QVERIFY2(2 * qAbs(offset.x()) <= metrics.height() && qAbs(offset.y()) <= 2 * metrics.height(),
              qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+}
+
+void BatchRunTest::modelOption_data() {
+    QTest::addColumn<QString>("remembered");  // the window's remembered choice
+    QTest::addColumn<QStringList>("before");  // arguments before the file
+    QTest::addColumn<QStringList>("after");   // and after it
+    QTest::addColumn<QString>("written");
+    const QStringList none;
+    QTest::newRow("--model=ti89") << "v200" << QStringList{"--model=ti89"} << none << "89y";
+    QTest::newRow("--model=ti92plus") << "v200" << QStringList{"--model=ti92plus"} << none << "9xy";
+    QTest::newRow("--model=v200 over ti89")
+        << "ti89" << QStringList{"--model=v200"} << none << "v2y";
+    QTest::newRow("--model TI89") << "v200" << QStringList{"--model", "TI89"} << none << "89y";
+    QTest::newRow("--model=Ti92Plus") << "v200" << QStringList{"--model=Ti92Plus"} << none << "9xy";
+    QTest::newRow("the last of two")
+        << "v200" << QStringList{"--model=ti89", "--model", "v200"} << none << "v2y";
+    QTest::newRow("remembered ti89") << "ti89" << none << none << "89y";
+    QTest::newRow("remembered ti92plus") << "ti92plus" << none << none << "9xy";
+    QTest::newRow("nothing remembered") << QString() << none << none << "v2y";
+    // After the file, as every argument after the first, it is ignored.
+    QTest::newRow("after the file") << "v200" << none << QStringList{"--model=ti89"} << "v2y";
+}
+
+// The batch run writes for the model the command line names, else for the remembered one; a
+// choice made on the command line is for that run only.
+void BatchRunTest::modelOption() {
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QString, written);
+    if (!remembered.isEmpty()) {
+        pelmox::saveChoices({*pelmox::modelNamed(remembered), false});
+    }
+    const QString path = writeFile(QStringLiteral("in.txt"), "notes\\lists\r\n=\r\nMilk\r\n");
+    const auto form = start(before + QStringList{path} + after);
+
+    const QString output = dir->filePath(QStringLiteral("notes.lists.") + written);
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].text,
+             QStringLiteral("File conversion completed successfully:\r\n") + path +
+                 QStringLiteral(" to\r\n") + QDir::toNativeSeparators(output));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files),
+             QStringList({QStringLiteral("in.txt"), QFileInfo(output).fileName()}));
+    QCOMPARE(pelmox::loadChoices().model,
+             remembered.isEmpty() ? pelmox::Model::kVoyage200 : *pelmox::modelNamed(remembered));
+}
+
+// A model the program does not know leaves the argument a path, as it always was.
+void BatchRunTest::unknownModelIsTakenAsAPath() {
+    const QString path = writeFile(QStringLiteral("in.txt"), "notes\\lists\r\n=\r\nMilk\r\n");
+    const auto form = start({QStringLiteral("--model=ti83"), path});
+    QCOMPARE(form->inFile->text(), QStringLiteral("--model=ti83"));
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].text, QStringLiteral("File not found."));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("in.txt")});
+}
+
+// Each action of the desktop entry, run as a file manager runs it, writes for the calculator
+// its name promises.
+void BatchRunTest::desktopActions() {
+    QFile entry(QStringLiteral(PELMOX_DESKTOP_ENTRY));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QMap<QString, QMap<QString, QString>> groups;
+    QString group;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            group = line.mid(1, line.size() - 2);
+        } else if (line.contains(QLatin1Char('='))) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            groups[group][line.left(eq)] = line.mid(eq + 1);
+        }
+    }
+    QCOMPARE(groups[QStringLiteral("Desktop Entry")][QStringLiteral("Actions")],
+             QStringLiteral("ti89;ti92plus;v200;"));
+    const struct {
+        const char* id;
+        const char* name;
+        const char* written;
+    } actions[] = {
+        {"ti89", "Convert for TI-89 / Titanium", "notes.lists.89y"},
+        {"ti92plus", "Convert for TI-92 Plus", "notes.lists.9xy"},
+        {"v200", "Convert for Voyage 200", "notes.lists.v2y"},
+    };
+    pelmox::saveChoices({pelmox::Model::kTi92Plus, false});  // none of them may fall back on it
+    for (const auto& action : actions) {
+        const QMap<QString, QString> keys =
+            groups.value(QStringLiteral("Desktop Action ") + QLatin1String(action.id));
+        QCOMPARE(keys.value(QStringLiteral("Name")), QLatin1String(action.name));
+        QStringList exec = keys.value(QStringLiteral("Exec")).split(QLatin1Char(' '));
+        QCOMPARE(exec.takeFirst(), QStringLiteral("pelmox"));
+        const QString path = writeFile(QLatin1String(action.id) + QStringLiteral(".txt"),
+                                       "notes\\lists\r\n=\r\nMilk\r\n");
+        exec.replaceInStrings(QStringLiteral("%f"), path);
+        MessageBox::shownSoFar().clear();
+        const auto form = start(exec);
+        QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+        QVERIFY2(MessageBox::shownSoFar()[0].text.endsWith(
+                     QDir::toNativeSeparators(dir->filePath(QLatin1String(action.written)))),
+                 action.id);
+        Form1::myTimer->stop();
+    }
 }
 
 QTEST_MAIN(BatchRunTest)

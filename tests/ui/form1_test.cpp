@@ -1,6 +1,8 @@
 // The main window, driven as a person would: real clicks, real drag and drop events, with the
 // file dialog and the message boxes answered in advance.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,6 +12,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -62,6 +66,13 @@ private slots:
     void helpLocation_data();
     void helpLocation();
     void exitClosesTheWindow();
+    void calculatorChoice_data();
+    void calculatorChoice();
+    void keepFolderIsRememberedAndAsked();
+    void keys_data();
+    void keys();
+    void focusGoesToConvertAfterAFile();
+    void outBoxFrameIsWholeAndWindowCentred();
 
 private:
     QString copyFixture(const QString& name);
@@ -69,12 +80,20 @@ private:
     void choose(const QString& path);
     void drop(const QList<QUrl>& urls, const QString& text = {});
 
+    // Closes the window and opens it again, as a new run of the program would.
+    void restart();
+
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> settingsDir;
     std::unique_ptr<Form1> form;
 };
 
 void Form1Test::init() {
     dir = std::make_unique<QTemporaryDir>();
+    // Every test starts with nothing remembered, and remembers nothing of the user's.
+    settingsDir = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir->path());
     MessageBox::shownSoFar().clear();
     form = std::make_unique<Form1>(QStringList{QStringLiteral("pelmox")});
     form->show();
@@ -84,6 +103,14 @@ void Form1Test::init() {
 void Form1Test::cleanup() {
     form.reset();
     dir.reset();
+    settingsDir.reset();
+}
+
+void Form1Test::restart() {
+    form.reset();
+    form = std::make_unique<Form1>(QStringList{QStringLiteral("pelmox")});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
 
 QString Form1Test::copyFixture(const QString& name) {
@@ -126,9 +153,26 @@ void Form1Test::controlsAsBuilt() {
     QCOMPARE(form->objectName(), QStringLiteral("Form1"));
     QCOMPARE(form->inFile->text(), Form1::kPrompt);
     QCOMPARE(form->label1->text(), QStringLiteral("Text file to convert:"));
-    QCOMPARE(form->SFileBtn->text(), QStringLiteral("Select File"));
-    QCOMPARE(form->ConvertBtn->text(), QStringLiteral("Convert"));
-    QCOMPARE(form->ExitBtn->text(), QStringLiteral("Exit"));
+    // The buttons' texts as laid out, each with a mnemonic that the platform underlines.
+    const struct {
+        QPushButton* button;
+        QString shown;
+        QKeySequence mnemonic;
+    } buttons[] = {
+        {form->SFileBtn, QStringLiteral("Select File"), QKeySequence(Qt::ALT | Qt::Key_S)},
+        {form->ConvertBtn, QStringLiteral("Convert"), QKeySequence(Qt::ALT | Qt::Key_C)},
+        {form->ExitBtn, QStringLiteral("Exit"), QKeySequence(Qt::ALT | Qt::Key_X)},
+    };
+    for (const auto& b : buttons) {
+        QCOMPARE(QString(b.button->text()).remove(QLatin1Char('&')), b.shown);
+        QCOMPARE(QKeySequence::mnemonic(b.button->text()), b.mnemonic);
+    }
+    QCOMPARE(form->modelLabel->buddy(), form->modelBox);
+    QCOMPARE(form->modelBox->count(), 3);
+    QCOMPARE(form->modelBox->currentText(), QStringLiteral("Voyage 200 (.v2y)"));
+    QCOMPARE(form->keepFolderBox->text().remove(QLatin1Char('&')),
+             QStringLiteral("Put the notes into the folder named on the first line"));
+    QVERIFY(!form->keepFolderBox->isChecked());
     QCOMPARE(form->helpButton->text(), QString());
     QVERIFY(form->inFile->isReadOnly());
     QVERIFY(form->outBox->isReadOnly());
@@ -143,7 +187,10 @@ void Form1Test::controlsAsBuilt() {
     QCOMPARE(fixed.horizontalAdvance(QStringLiteral("iiii")),
              fixed.horizontalAdvance(QStringLiteral("WWWW")));
     QVERIFY(!form->windowIcon().availableSizes().isEmpty());
-    QVERIFY(!form->helpButton->icon().availableSizes().isEmpty());
+    // The question mark as drawn for the usual screen and at twice the size for a scaled one.
+    const QList<QSize> pictures = form->helpButton->icon().availableSizes();
+    QVERIFY(pictures.contains(QSize(32, 32)));
+    QVERIFY(pictures.contains(QSize(64, 64)));
     for (QWidget* control :
          {static_cast<QWidget*>(form->inFile), static_cast<QWidget*>(form->label1),
           static_cast<QWidget*>(form->SFileBtn), static_cast<QWidget*>(form->ConvertBtn),
@@ -159,9 +206,10 @@ void Form1Test::controlsAsBuilt() {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
 
-    // Tab order: path box, the three buttons, output box, help button.
-    const QList<QWidget*> order = {form->inFile,  form->SFileBtn, form->ConvertBtn,
-                                   form->ExitBtn, form->outBox,   form->helpButton};
+    // Tab order: path box, the three buttons, output box, help button; then the choices.
+    const QList<QWidget*> order = {form->inFile,   form->SFileBtn,     form->ConvertBtn,
+                                   form->ExitBtn,  form->outBox,       form->helpButton,
+                                   form->modelBox, form->keepFolderBox};
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus) {
@@ -260,6 +308,21 @@ void Form1Test::windowFitsFontAndScreen() {
     expect(window.outBox, {24, 112, 600, 320});
     expect(window.helpButton, {568, 56, 40, 40});
     QCOMPARE(window.size(), pelmox::scaled(QSize(650, 455), s));
+    // The choices in the strip between the buttons and the output box, left of the help
+    // button, overlapping nothing.
+    expect(window.modelLabel, {24, 93, 62, 13});
+    expect(window.modelBox, {88, 89, 176, 21});
+    expect(window.keepFolderBox, {276, 91, 288, 17});
+    const QList<QWidget*> controls = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* added :
+         {static_cast<QWidget*>(window.modelLabel), static_cast<QWidget*>(window.modelBox),
+          static_cast<QWidget*>(window.keepFolderBox)}) {
+        for (QWidget* other : controls) {
+            QVERIFY2(other == added || !other->geometry().intersects(added->geometry()),
+                     qPrintable(added->objectName() + QStringLiteral(" overlaps ") +
+                                other->objectName()));
+        }
+    }
 
     // The whole window, frame and all, on the screen's available area.
     const QRect area = window.screen()->availableGeometry();
@@ -281,13 +344,21 @@ void Form1Test::windowFitsFontAndScreen() {
         QVERIFY(metrics.horizontalAdvance(button->text()) < button->width());
         QVERIFY(metrics.height() < button->height());
     }
+    QVERIFY(metrics.horizontalAdvance(window.modelLabel->text()) <= window.modelLabel->width());
+    // The check box's mark and its text; each calculator's name beside the combo box's arrow.
+    QVERIFY(window.keepFolderBox->sizeHint().width() <= window.keepFolderBox->width());
+    for (int i = 0; i < window.modelBox->count(); ++i) {
+        QVERIFY(metrics.horizontalAdvance(window.modelBox->itemText(i)) + metrics.height() <
+                window.modelBox->width());
+    }
 }
 
 void Form1Test::fileDialog() {
     const QString path = copyFixture(QStringLiteral("in.txt"));
     choose(path);
     QCOMPARE(FileDialog::lastFilter(), Form1::kFileFilter);
-    QVERIFY(Form1::kFileFilter.startsWith(QStringLiteral("Text Files (*.txt);;All Files (*")));
+    QVERIFY(Form1::kFileFilter.startsWith(
+        QStringLiteral("Text Files (*.txt);;NoteFolio files (*.v2y *.9xy *.89y);;All Files (*")));
     QCOMPARE(form->inFile->text(), path);
     QVERIFY(form->ConvertBtn->isEnabled());
 
@@ -591,6 +662,161 @@ void Form1Test::helpLocation() {
 void Form1Test::exitClosesTheWindow() {
     QTest::mouseClick(form->ExitBtn, Qt::LeftButton);
     QVERIFY(!form->isVisible());
+}
+
+void Form1Test::calculatorChoice_data() {
+    QTest::addColumn<int>("downPresses");  // from the default, Voyage 200
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("signature");
+    QTest::newRow("Voyage 200") << 0 << "notes.lists.v2y" << QByteArray("**TI92P*");
+    QTest::newRow("TI-92 Plus") << 1 << "notes.lists.9xy" << QByteArray("**TI92P*");
+    QTest::newRow("TI-89 / Titanium") << 2 << "notes.lists.89y" << QByteArray("**TI89**");
+}
+
+// The window writes the chosen calculator's file, and the choice outlives the window. The
+// models' files differ only in the signature; the comment label holds the time of the run.
+void Form1Test::calculatorChoice() {
+    QFETCH(int, downPresses);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, signature);
+    for (int i = 0; i < downPresses; ++i) {
+        QTest::keyClick(form->modelBox, Qt::Key_Down);
+    }
+    restart();
+    QCOMPARE(form->modelBox->currentIndex(), downPresses);
+
+    QFile fixture(QStringLiteral(PELMOX_TEST_DATA "/shopping.v2y"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray expected = signature + fixture.readAll().mid(signature.size());
+    for (int run = 0; run < 2; ++run) {  // and once more after a restart
+        choose(copyFixture(QStringLiteral("shopping%1.txt").arg(run)));
+        QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+        QVERIFY(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")));
+        QFile file(dir->filePath(written));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written));
+        QByteArray bytes = file.readAll();
+        file.remove();
+        constexpr int kLabelOffset = 0x12, kLabelSize = 21;  // "pelmox:" and the run's time
+        bytes.replace(kLabelOffset, kLabelSize, expected.mid(kLabelOffset, kLabelSize));
+        QCOMPARE(bytes.size(), expected.size());
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            QVERIFY2(bytes[i] == expected[i],
+                     qPrintable(QStringLiteral("differs at offset %1").arg(i)));
+        }
+        restart();
+    }
+}
+
+void Form1Test::keepFolderIsRememberedAndAsked() {
+    QVERIFY(!form->conversionOptions().keepFolder);
+    QTest::mouseClick(form->keepFolderBox, Qt::LeftButton);
+    QVERIFY(form->conversionOptions().keepFolder);
+    restart();
+    QVERIFY(form->keepFolderBox->isChecked());
+    QVERIFY(form->conversionOptions().keepFolder);
+    QCOMPARE(form->conversionOptions().model, pelmox::Model::kVoyage200);
+
+    QTest::mouseClick(form->keepFolderBox, Qt::LeftButton);
+    restart();
+    QVERIFY(!form->keepFolderBox->isChecked());
+    QVERIFY(!form->conversionOptions().keepFolder);
+}
+
+void Form1Test::keys_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("does");
+    QTest::newRow("Ctrl+O") << QKeySequence(Qt::CTRL | Qt::Key_O) << "select";
+    QTest::newRow("Alt+S") << QKeySequence(Qt::ALT | Qt::Key_S) << "select";
+    QTest::newRow("Alt+C") << QKeySequence(Qt::ALT | Qt::Key_C) << "convert";
+    QTest::newRow("F1") << QKeySequence(Qt::Key_F1) << "help";
+    QTest::newRow("Ctrl+Q") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "exit";
+    QTest::newRow("Alt+X") << QKeySequence(Qt::ALT | Qt::Key_X) << "exit";
+    QTest::newRow("Alt+A") << QKeySequence(Qt::ALT | Qt::Key_A) << "calculator";
+    QTest::newRow("Alt+F") << QKeySequence(Qt::ALT | Qt::Key_F) << "folder";
+}
+
+// Each key does what its button or choice does, wherever the focus is in the window.
+void Form1Test::keys() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, does);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const QString path = copyFixture(QStringLiteral("in.txt"));
+    if (does == QLatin1String("convert")) {
+        choose(path);
+    }
+    form->outBox->setFocus();
+    FileDialog::setNextFileName(path);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+
+    QTest::keySequence(form.get(), keys);
+
+    if (does == QLatin1String("select")) {
+        QTRY_COMPARE(form->inFile->text(), path);  // a mnemonic clicks after a moment
+        QVERIFY(form->ConvertBtn->isEnabled());
+    } else if (does == QLatin1String("convert")) {
+        QTRY_VERIFY(
+            form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")));
+    } else if (does == QLatin1String("help")) {
+        // The test program has no help file beside it: the help button's own answer.
+        QVERIFY(!MessageBox::shownSoFar().empty());
+        QCOMPARE(MessageBox::shownSoFar().back().text, QString::fromUtf8(pelmox::kHelpMissingText));
+    } else if (does == QLatin1String("exit")) {
+        QTRY_VERIFY(!form->isVisible());
+    } else if (does == QLatin1String("calculator")) {
+        QCOMPARE(QApplication::focusWidget(), form->modelBox);
+    } else if (does == QLatin1String("folder")) {
+        QTRY_VERIFY(form->keepFolderBox->isChecked());
+    }
+}
+
+// Return then converts the file just chosen or dropped.
+void Form1Test::focusGoesToConvertAfterAFile() {
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    choose(copyFixture(QStringLiteral("chosen.txt")));
+    QCOMPARE(QApplication::focusWidget(), form->ConvertBtn);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")));
+
+    form->modelBox->setFocus();
+    drop({QUrl::fromLocalFile(copyFixture(QStringLiteral("dropped.txt")))});
+    QCOMPARE(QApplication::focusWidget(), form->ConvertBtn);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(form->outBox->toPlainText().startsWith(
+        QStringLiteral("Opening ") + QDir::toNativeSeparators(dir->filePath("dropped.txt"))));
+    QVERIFY(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")));
+}
+
+// Run again on a screen scaled by 1.5 (as 144 dpi is): the output box's frame shows on all
+// four sides, and the window, frame and all, stands centred on the screen.
+void Form1Test::outBoxFrameIsWholeAndWindowCentred() {
+    const QImage shot = form->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect box = form->outBox->geometry();
+    const int window = form->palette().color(QPalette::Window).lightness();
+    // A frame line somewhere within a pixel of the edge, darker than the window and the box.
+    auto lineAt = [&](QPoint from, QPoint across) {
+        for (int step = -1; step <= 1; ++step) {
+            const QPoint p = (QPointF(from + step * across) * ratio).toPoint();
+            if (QColor(shot.pixel(p)).lightness() < window - 8) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int midX = box.center().x(), midY = box.center().y();
+    QVERIFY2(lineAt({box.left(), midY}, {1, 0}), "left");
+    QVERIFY2(lineAt({box.right(), midY}, {1, 0}), "right");
+    QVERIFY2(lineAt({midX, box.top()}, {0, 1}), "top");
+    QVERIFY2(lineAt({midX, box.bottom()}, {0, 1}), "bottom");
+
+    const QRect area = form->screen()->availableGeometry();
+    const QRect outer(form->pos(), form->size() + pelmox::frameAllowance(form.get()));
+    if (outer.width() < area.width() && outer.height() < area.height()) {
+        QVERIFY(qAbs(outer.center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(outer.center().y() - area.center().y()) <= 1);
+    }
 }
 
 QTEST_MAIN(Form1Test)

@@ -1,12 +1,15 @@
 // The help file as built, and the viewer that shows it where HTML Help is missing.
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ui/dialogs.h"
+#include "ui/form1.h"
 #include "ui/help.h"
 #include "ui/help_viewer.h"
 #include "ui/placement.h"
@@ -38,6 +41,7 @@ private slots:
     void followsALink();
     void opensCentredOnItsOwner();
     void reusesItsWindow();
+    void escClosesAndF1DoesNoHarm();
     void unreadableFileOpensNothing_data();
     void unreadableFileOpensNothing();
 };
@@ -146,6 +150,30 @@ void HelpViewerTest::reusesItsWindow() {
     QCOMPARE(openViewers(), 1);
     QCOMPARE(second->page->documentTitle(), QStringLiteral("Welcome to Pelmox"));
     delete first;
+}
+
+// Opened from the window, as its F1 opens it.
+void HelpViewerTest::escClosesAndF1DoesNoHarm() {
+    pelmox::Form1 form({QStringLiteral("pelmox")});
+    form.show();
+    HelpViewer* viewer = HelpViewer::showHelp(kChm + QStringLiteral("::/intro.htm"), &form);
+    QVERIFY(viewer != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    viewer->page->setSource(QUrl(QStringLiteral("batch.htm")));
+    const QString title = viewer->page->documentTitle();
+
+    pelmox::MessageBox::shownSoFar().clear();
+    pelmox::MessageBox::setNextAnswer(pelmox::MessageBox::Ok);  // should a box open after all
+    QTest::keyClick(viewer->page, Qt::Key_F1);
+    QCOMPARE(openViewers(), 1);
+    QVERIFY(pelmox::MessageBox::shownSoFar().empty());
+    QCOMPARE(viewer->page->documentTitle(), title);
+    pelmox::MessageBox::setNextAnswer(pelmox::MessageBox::NoButton);
+
+    const QPointer<HelpViewer> watched(viewer);
+    QTest::keyClick(viewer->page, Qt::Key_Escape);
+    QTRY_VERIFY(watched.isNull());  // closed, and gone with it
+    QVERIFY(form.isVisible());
 }
 
 void HelpViewerTest::unreadableFileOpensNothing_data() {
