@@ -318,12 +318,12 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
         return reject(outBox, kOpenFailed, shown(inFile));
     }
     LineReader reader(input);
-    // A NoteFolio file goes the other way: it is read back into a text. Its first bytes tell,
-    // and the reader holds them already: the input is not opened and read twice.
+    // A calculator file goes the other way: a NoteFolio file is read back into a text, any other
+    // is refused with what it is. Its first bytes tell, and the reader holds them already.
     const std::uint8_t* head = nullptr;
     std::size_t headSize = 0;
     reader.head(head, headSize);
-    if (saysNoteFolio(head, std::min(headSize, kHeaderSize))) {
+    if (isCalculatorFile(head, headSize)) {
         input.close();
         return readBack(inFile, outBox, ofn, clock);
     }

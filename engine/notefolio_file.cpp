@@ -13,6 +13,88 @@ namespace {
 // own, which some link programs write.
 constexpr std::string_view kVoyage200Signature = "**V200**";
 
+// NoteFolio's own tag among the "other"-type variables.
+constexpr char kNoteFolioTag[] = "FLIO";
+
+// Every signature link programs write, the calculators it stands for, and the fixed bytes that
+// follow it: 0x01 0x00 in the 68k calculators' format, 0x1A, 0x0A or 0x0C, 0x00 in the others'.
+struct LinkSignature {
+    std::string_view signature;
+    const char* calculators;
+    bool m68k;
+};
+constexpr LinkSignature kLinkSignatures[] = {
+    {"**TI89**", "TI-89", true},      {"**TI92P*", "TI-92 Plus, Voyage 200", true},
+    {"**V200**", "Voyage 200", true}, {"**TI92**", "TI-92", true},
+    {"**TI73**", "TI-73", false},     {"**TI82**", "TI-82", false},
+    {"**TI83**", "TI-83", false},     {"**TI83F*", "TI-83 Plus, TI-84 Plus", false},
+    {"**TI85**", "TI-85", false},     {"**TI86**", "TI-86", false},
+};
+
+const LinkSignature* linkSignature(std::string_view signature) {
+    for (const LinkSignature& known : kLinkSignatures) {
+        if (signature == known.signature) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
+// What the 68k calculators' type byte says a variable is, for the types a file can hold.
+const char* variableKind(std::uint8_t type) {
+    switch (type) {
+        case 0x00:
+            return "an expression";
+        case 0x04:
+            return "a list";
+        case 0x06:
+            return "a matrix";
+        case 0x0A:
+            return "a data variable";
+        case 0x0B:
+            return "a text";
+        case 0x0C:
+            return "a string";
+        case 0x0D:
+            return "a graph database";
+        case 0x0E:
+            return "a figure";
+        case 0x10:
+            return "a picture";
+        case 0x12:
+            return "a program";
+        case 0x13:
+            return "a function";
+        case 0x14:
+            return "a macro";
+        case 0x1D:
+            return "a backup";
+        case 0x21:
+            return "an assembly program";
+        default:
+            return nullptr;
+    }
+}
+
+// The type tag an "other"-type variable ends in: a zero byte, one to four bytes of tag, a zero
+// byte and 0xF8, then the file's checksum. Empty when the file does not end so.
+std::string_view typeTag(const std::vector<std::uint8_t>& bytes) {
+    const std::size_t size = bytes.size();
+    constexpr std::size_t kMaxTag = 4;
+    if (size < kContentsStartOffset + 6 || bytes[size - 3] != 0xF8 || bytes[size - 4] != 0) {
+        return {};
+    }
+    const std::size_t end = size - 4;  // the zero after the tag
+    std::size_t begin = end;
+    while (begin > kContentsStartOffset + 1 && end - begin < kMaxTag && bytes[begin - 1] != 0) {
+        --begin;
+    }
+    if (begin == end || bytes[begin - 1] != 0) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(&bytes[begin]), end - begin};
+}
+
 bool knownSignature(std::string_view signature) {
     for (const Model model : {Model::kVoyage200, Model::kTi92Plus, Model::kTi89}) {
         if (signature == modelFile(model).signature) {
@@ -109,6 +191,25 @@ std::string field(const std::vector<std::uint8_t>& bytes, std::size_t offset, st
 
 }  // namespace
 
+bool isCalculatorFile(const std::uint8_t* bytes, std::size_t size) {
+    if (size < kSignatureSize) {
+        return false;
+    }
+    const LinkSignature* known =
+        linkSignature({reinterpret_cast<const char*>(bytes), kSignatureSize});
+    if (known == nullptr) {
+        return false;
+    }
+    const std::uint8_t* fixed = bytes + kSignatureSize;
+    const std::size_t present = size - kSignatureSize;
+    if (known->m68k) {
+        return (present < 1 || fixed[0] == 0x01) && (present < 2 || fixed[1] == 0x00);
+    }
+    return (present < 1 || fixed[0] == 0x1A) &&
+           (present < 2 || fixed[1] == 0x0A || fixed[1] == 0x0C) &&
+           (present < 3 || fixed[2] == 0x00);
+}
+
 bool saysNoteFolio(const std::uint8_t* bytes, std::size_t size) {
     const IdentifyingField* field = nullptr;
     return firstIdentifyingFault(bytes, size, prepareHeader(), &field) == NoteFolioFault::kNone;
@@ -129,12 +230,18 @@ NoteFolioReading parseNoteFolio(const std::vector<std::uint8_t>& bytes, std::siz
     switch (firstIdentifyingFault(bytes.data(), size, expected, &at)) {
         case NoteFolioFault::kNone:
             break;
-        case NoteFolioFault::kSignature:
-            return fault(NoteFolioFault::kSignature,
-                         fillIn("its signature is \"%s\", not \"**TI89**\", \"**TI92P*\" or "
-                                "\"**V200**\"",
-                                {shownSignature({reinterpret_cast<const char*>(bytes.data()),
-                                                 std::min(size, kSignatureSize)})}));
+        case NoteFolioFault::kSignature: {
+            const std::string_view signature = {reinterpret_cast<const char*>(bytes.data()),
+                                                std::min(size, kSignatureSize)};
+            const LinkSignature* known = linkSignature(signature);
+            return fault(
+                NoteFolioFault::kSignature,
+                fillIn(known != nullptr ? "its signature is \"%s\" (%s), not "
+                                          "\"**TI89**\", \"**TI92P*\" or \"**V200**\""
+                                        : "its signature is \"%s\", not \"**TI89**\", "
+                                          "\"**TI92P*\" or \"**V200**\"",
+                       {shownSignature(signature), known != nullptr ? known->calculators : ""}));
+        }
         case NoteFolioFault::kVariableCount:
             return fault(at->fault,
                          fillIn("it holds %d variables, not one", {number(fieldValue(*at))}));
@@ -142,10 +249,17 @@ NoteFolioReading parseNoteFolio(const std::vector<std::uint8_t>& bytes, std::siz
             return fault(at->fault,
                          fillIn("its variable's data starts at %x, not at %x",
                                 {hexNumber(fieldValue(*at)), hexNumber(kDataStartOffset)}));
-        case NoteFolioFault::kVariableType:
-            return fault(at->fault, fillIn("its variable has the type %x, not %x (NoteFolio)",
-                                           {hexByte(bytes[at->offset]),
-                                            hexByte(expected[kVariableTypeOffset])}));
+        case NoteFolioFault::kVariableType: {
+            const std::uint8_t type = bytes[at->offset];
+            const char* kind = variableKind(type);
+            return fault(at->fault,
+                         kind != nullptr
+                             ? fillIn("its variable is %s (type %x), not a NoteFolio document "
+                                      "(type %x)",
+                                      {kind, hexByte(type), hexByte(expected[kVariableTypeOffset])})
+                             : fillIn("its variable has the type %x, not %x (NoteFolio)",
+                                      {hexByte(type), hexByte(expected[kVariableTypeOffset])}));
+        }
         default:
             for (std::size_t i = at->offset;; ++i) {
                 if (bytes[i] != expected[i]) {
@@ -155,6 +269,14 @@ NoteFolioReading parseNoteFolio(const std::vector<std::uint8_t>& bytes, std::siz
                                          hexByte(expected[i])}));
                 }
             }
+    }
+    // The calculator's "other" type holds many kinds of data, each named by the tag it ends in.
+    if (const std::string_view tag = typeTag(bytes);
+        fileSize == size && !tag.empty() && tag != kNoteFolioTag) {
+        return fault(NoteFolioFault::kOtherTag,
+                     fillIn("its variable is of the calculator's \"other\" type with the tag "
+                            "\"%s\", not \"%s\"",
+                            {shownSignature(tag), kNoteFolioTag}));
     }
     if (fileSize > kMaxNoteFolioFile) {
         return fault(NoteFolioFault::kTooLong,

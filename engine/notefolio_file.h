@@ -25,6 +25,7 @@ enum class NoteFolioFault {
     kVariableCount,  // not exactly one variable
     kDataOffset,     // the variable's data does not start at 0x52
     kVariableType,   // not type 0x1C
+    kOtherTag,       // type 0x1C, the calculator's "other" type, with a tag that is not "FLIO"
     kTruncated,      // shorter than the smallest NoteFolio file
     kTooLong,        // longer than one variable can be
     kFileLength,     // the file length field disagrees with the file's size
@@ -52,6 +53,11 @@ struct NoteFolioReading {
     std::string reason;  // one sentence (UTF-8, no line end) for a fault
     NoteFolioFile file;
 };
+
+// Whether bytes, the first `size` bytes of a file, start the way a calculator file does: a link
+// program's signature ("**TI89**", "**TI83F*", ...) and the fixed bytes its format puts after
+// it, as far as the file has them. No text starts so.
+bool isCalculatorFile(const std::uint8_t* bytes, std::size_t size);
 
 // Whether bytes, the first `size` bytes of a file, start the way a NoteFolio file does: the
 // signature, the fixed bytes, one variable whose data starts at 0x52, type 0x1C. A file

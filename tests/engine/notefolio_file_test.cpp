@@ -88,7 +88,11 @@ void put(std::string& file, std::size_t at, const std::string& value) {
 const Damage kDamages[] = {
     {"another calculator's signature", [](std::string& f) { put(f, 0, "**TI83F*"); },
      NoteFolioFault::kSignature,
-     "its signature is \"**TI83F*\", not \"**TI89**\", \"**TI92P*\" or \"**V200**\""},
+     "its signature is \"**TI83F*\" (TI-83 Plus, TI-84 Plus), not \"**TI89**\", \"**TI92P*\" or "
+     "\"**V200**\""},
+    {"the TI-92's signature", [](std::string& f) { put(f, 0, "**TI92**"); },
+     NoteFolioFault::kSignature,
+     "its signature is \"**TI92**\" (TI-92), not \"**TI89**\", \"**TI92P*\" or \"**V200**\""},
     {"a signature with control bytes", [](std::string& f) { put(f, 0, "ab\r\n\x01xyz"); },
      NoteFolioFault::kSignature,
      "its signature is \"ab\\x0D\\x0A\\x01xyz\", not \"**TI89**\", \"**TI92P*\" or \"**V200**\""},
@@ -109,8 +113,12 @@ const Damage kDamages[] = {
      "it holds 0 variables, not one"},
     {"data elsewhere", [](std::string& f) { put(f, 0x3C, "\x5A\x01"); },
      NoteFolioFault::kDataOffset, "its variable's data starts at 0x15a, not at 0x52"},
-    {"a text variable", [](std::string& f) { f[0x48] = 0x0C; }, NoteFolioFault::kVariableType,
-     "its variable has the type 0x0C, not 0x1C (NoteFolio)"},
+    {"a string variable", [](std::string& f) { f[0x48] = 0x0C; }, NoteFolioFault::kVariableType,
+     "its variable is a string (type 0x0C), not a NoteFolio document (type 0x1C)"},
+    {"a program", [](std::string& f) { f[0x48] = 0x12; }, NoteFolioFault::kVariableType,
+     "its variable is a program (type 0x12), not a NoteFolio document (type 0x1C)"},
+    {"a type without a name", [](std::string& f) { f[0x48] = 0x05; }, NoteFolioFault::kVariableType,
+     "its variable has the type 0x05, not 0x1C (NoteFolio)"},
     {"cut inside the header", [](std::string& f) { f.resize(60); }, NoteFolioFault::kTruncated,
      "it ends after 60 bytes, before the 102 of the shortest NoteFolio file"},
     {"cut one byte short of the shortest file", [](std::string& f) { f.resize(101); },
@@ -128,7 +136,17 @@ const Damage kDamages[] = {
      "its variable size field says 65564 bytes, but the file holds 28"},
     {"a non-zero byte before the card count", [](std::string& f) { f[0x5A] = 1; },
      NoteFolioFault::kContentsStart, "its byte at 0x5A is 0x01, not 0x00"},
-    {"another type tag", [](std::string& f) { f[118 - 5] = 'P'; }, NoteFolioFault::kTrailer,
+    {"another type tag", [](std::string& f) { f[118 - 5] = 'P'; }, NoteFolioFault::kOtherTag,
+     "its variable is of the calculator's \"other\" type with the tag \"FLIP\", not \"FLIO\""},
+    {"a compressed program's tag", [](std::string& f) { put(f, 118 - 8, "\0ppg\0\xF8"s); },
+     NoteFolioFault::kOtherTag,
+     "its variable is of the calculator's \"other\" type with the tag \"ppg\", not \"FLIO\""},
+    {"a tag of control bytes", [](std::string& f) { put(f, 118 - 6, "\x01\x02\0\xF8"s); },
+     NoteFolioFault::kOtherTag,
+     "its variable is of the calculator's \"other\" type with the tag \"FL\\x01\\x02\", not "
+     "\"FLIO\""},
+    {"a tag too long to be one", [](std::string& f) { put(f, 118 - 9, "FLIOX\0\xF8"s); },
+     NoteFolioFault::kTrailer,
      "it does not end in the NoteFolio trailer (zero, zero, \"FLIO\", zero, 0xF8) and a "
      "checksum"},
     {"no zero before the tag", [](std::string& f) { f[118 - 10] = '\r'; }, NoteFolioFault::kTrailer,
@@ -182,7 +200,41 @@ TEST(NoteFolioFileTest, SaysNoteFolioFromTheHeaderAlone) {
     for (const Damage& d : kDamages) {
         std::string file = kGoodFile;
         d.damage(file);
-        EXPECT_EQ(says(file), isNoteFolio(d.fault)) << d.what;
+        // The tag is at the file's end, beyond the header.
+        EXPECT_EQ(says(file), isNoteFolio(d.fault) || d.fault == NoteFolioFault::kOtherTag)
+            << d.what;
+    }
+}
+
+// A calculator file starts with a link program's signature and its format's fixed bytes, as far
+// as the file goes; a text never does.
+TEST(NoteFolioFileTest, TellsACalculatorFileFromAText) {
+    const struct {
+        std::string head;
+        bool calculator;
+    } kHeads[] = {
+        {kGoodFile, true},
+        {"**TI89**\x01\x00"s, true},
+        {"**V200**\x01"s, true},
+        {"**TI92**", true},
+        {"**TI83F*\x1A\x0A\x00"s, true},
+        {"**TI85**\x1A\x0C\x00"s, true},
+        {"**TI82**\x1A\x0A"s, true},
+        {"**TI89**\r\n=\r\nMilk\r\n", false},
+        {"**TI83F*\x01\x00"s, false},
+        {"**TI92P*\x1A\x0A\x00"s, false},
+        {"**TI83F*\x1A\x0B\x00"s, false},
+        {"**TI89**\x01\x01"s, false},
+        {"**TI89*", false},
+        {"**TI99**\x01\x00"s, false},
+        {"notes\\lists\r\n", false},
+        {"", false},
+    };
+    for (const auto& h : kHeads) {
+        EXPECT_EQ(
+            isCalculatorFile(reinterpret_cast<const std::uint8_t*>(h.head.data()), h.head.size()),
+            h.calculator)
+            << h.head;
     }
 }
 

@@ -217,6 +217,67 @@ TEST_F(ReadBackTest, DoConvReadsBackOnlyWhatSaysNoteFolio) {
               "the shortest NoteFolio file.\r\n");
 }
 
+// A calculator file of another kind, as link programs write one: the signature, its format's
+// fixed bytes, then (for the 68k calculators) the folder, a comment, the number of variables,
+// where the data starts, and the variable's name, type and data, spelled out field by field.
+std::string calculatorFile(const std::string& signature, char type, char variables,
+                           const std::string& data) {
+    return signature + "\x01\x00"s + "main\0\0\0\0"s + std::string(40, '\0') + variables + "\x00"s +
+           "\x52\x00\x00\x00"s + "var\0\0\0\0\0"s + type + "\x00\x00\x00"s +
+           static_cast<char>(0x58 + data.size()) + "\x00\x00\x00"s + "\xA5\x5A\x00\x00"s + data +
+           "\x12\x34"s;
+}
+
+// Programs, strings, groups, other calculators' files and the "other"-type variables of other
+// programs are refused in both directions with what their header says, and nothing is written.
+TEST_F(ReadBackTest, RefusesCalculatorFilesOfOtherKindsWithWhatTheyAre) {
+    const std::string program = "\x00\x08\x00\x00\x00\x00\xE9\x12\xE4\x00\x00\xDC"s;
+    const struct {
+        const char* what;
+        std::string file;
+        const char* reason;
+    } kFiles[] = {
+        {"a TI-89 string", calculatorFile("**TI89**", 0x0C, 1, "\x00\x00\x00\x03\x00hi\x00\x2D"s),
+         "its variable is a string (type 0x0C), not a NoteFolio document (type 0x1C)"},
+        {"a TI-92 Plus program", calculatorFile("**TI92P*", 0x12, 1, program),
+         "its variable is a program (type 0x12), not a NoteFolio document (type 0x1C)"},
+        {"a Voyage 200 group", calculatorFile("**V200**", 0x12, 3, program),
+         "it holds 3 variables, not one"},
+        {"a TI-92 program", calculatorFile("**TI92**", 0x12, 1, program),
+         "its signature is \"**TI92**\" (TI-92), not \"**TI89**\", \"**TI92P*\" or "
+         "\"**V200**\""},
+        {"a TI-84 Plus program",
+         "**TI83F*\x1A\x0A\x00"s + "Single file dated" + std::string(25, '\0') + "\x0D\x00"s +
+             "\x0B\x00\x02\x00\x05PRGM\0\0\0\0\x02\x00\xBB\x6D\x4E\x01"s,
+         "its signature is \"**TI83F*\" (TI-83 Plus, TI-84 Plus), not \"**TI89**\", "
+         "\"**TI92P*\" or \"**V200**\""},
+        {"a TI-89 compressed program",
+         calculatorFile("**TI89**", 0x1C, 1, "\x00\x0A\x00\x00\x00\x01\x02\x03\x00ppg\x00\xF8"s),
+         "its variable is of the calculator's \"other\" type with the tag \"ppg\", not \"FLIO\""},
+        {"a Voyage 200 library",
+         calculatorFile("**V200**", 0x1C, 1,
+                        "\x00\x09\x00\x00\x00\x01\x02\x00"
+                        "dll\x00\xF8"s),
+         "its variable is of the calculator's \"other\" type with the tag \"dll\", not \"FLIO\""},
+    };
+    for (const auto& f : kFiles) {
+        for (const bool toText : {true, false}) {
+            account.text.clear();
+            input = dir / "var.89y";
+            writeBytes(input, f.file);
+            std::ostringstream names;
+            const int result = toText ? readBack(input, account, ofn, test::fixedTime)
+                                      : doConv(input, account, ofn, test::fixedTime, names);
+            EXPECT_EQ(result, kNotNoteFolio) << f.what;
+            EXPECT_EQ(account.text, "Not a NoteFolio file: "s + f.reason + ".\r\n") << f.what;
+            EXPECT_EQ(names.str(), "") << f.what;
+            EXPECT_EQ(ofn, "untouched") << f.what;
+            EXPECT_EQ(dir.names(), std::vector<std::string>{"var.89y"}) << f.what;
+            EXPECT_TRUE(SameBytes(f.file, readBytes(input))) << f.what;
+        }
+    }
+}
+
 // Converts a text for a model, reads the file back, converts that text again: the two files
 // agree byte for byte. Both runs take the same fixed time, so even the comment label agrees;
 // the name line gives the folder main, which is the only folder Pelmox writes.
