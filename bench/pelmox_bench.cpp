@@ -37,7 +37,7 @@
 
 #include "engine/card_text.h"
 #include "engine/conversion.h"
-#include "engine/variable_file.h"
+#include "engine/notefolio_format.h"
 #include "helpers.h"
 
 extern char** environ;

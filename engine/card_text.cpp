@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/account_text.h"
-#include "engine/variable_file.h"
+#include "engine/notefolio_format.h"
 
 namespace pelmox {
 

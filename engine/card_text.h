@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/notefolio_format.h"
 #include "engine/text_encoding.h"
 #include "engine/text_sink.h"
 
@@ -18,9 +19,6 @@ namespace pelmox {
 // Read capacities, as fgets counts them: a read takes at most capacity - 1 bytes.
 inline constexpr std::size_t kNameLineCapacity = 255;
 inline constexpr std::size_t kCardLineCapacity = 65535;
-
-// The most card text the variable's 16-bit size field can count (the size adds 12 bytes).
-inline constexpr std::size_t kMaxCardText = 65523;
 
 // The card text is collected in place in a buffer of this size: a comment line is read whole
 // into it, and a card line is stored only as far as it can still fit under kMaxCardText.

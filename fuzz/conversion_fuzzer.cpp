@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/notefolio_file.h"
+#include "engine/notefolio_format.h"
 #include "engine/text_encoding.h"
-#include "engine/variable_file.h"
 #include "fuzz/invariant.h"
 #include "helpers.h"
 
