@@ -1,4 +1,4 @@
-#include "engine/notefolio_file.h"
+#include "engine/notefolio_format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "test_support.h"
 
 namespace pelmox {
@@ -14,16 +15,9 @@ namespace {
 using namespace std::string_literals;
 
 // The shopping list as Pelmox writes it for a Voyage 200: 2 cards, 16 bytes of text, 118 bytes
-// in all, checksum 1782. Spelled out field by field, not built by the writer.
+// in all, checksum 1782.
 const std::string kCardText = "Milk\rEggs\r\0Call\r"s;
-const std::string kGoodFile =
-    "**TI92P*"s + "\x01\x00"s + "main\0\0\0\0"s + "pelmox:20261213140509" + std::string(19, '\0') +
-    "\x01\x00"s + "\x52\x00\x00\x00"s + "lists\0\0\0"s + "\x1C\x00\x00\x00"s + "\x76\x00\x00\x00"s +
-    "\xA5\x5A"s + "\x00\x00"s + "\x00\x00\x00\x1C"s + "\x00\x00\x00\x02"s + kCardText +
-    "\x00\x00"
-    "FLIO"
-    "\x00\xF8"s +
-    "\xF6\x06"s;
+const std::string& kGoodFile = test::kShoppingFile;
 
 std::vector<std::uint8_t> bytes(const std::string& s) {
     return {s.begin(), s.end()};
@@ -170,12 +164,67 @@ TEST(NoteFolioFileTest, EveryCheckRefusesItsDamageWithItsReason) {
     }
 }
 
+// The checksum as the format defines it, summed here: every byte from the variable size field
+// (0x54) to the end of the trailer, in 16 bits, stored least significant byte first.
+void storeChecksum(std::string& file) {
+    unsigned sum = 0;
+    for (std::size_t i = 0x54; i + 2 < file.size(); ++i) {
+        sum += static_cast<unsigned char>(file[i]);
+    }
+    file[file.size() - 2] = static_cast<char>(sum & 0xFF);
+    file[file.size() - 1] = static_cast<char>(sum >> 8 & 0xFF);
+}
+
+// Each of the trailer's eight bytes damaged in turn, the checksum made to agree again, so that
+// only the trailer can tell. A changed letter of the tag makes another program's tag.
+TEST(NoteFolioFileTest, EveryTrailerByteIsChecked) {
+    const char* const kTrailerFault =
+        "it does not end in the NoteFolio trailer (zero, zero, \"FLIO\", zero, 0xF8) and a "
+        "checksum";
+    const struct {
+        NoteFolioFault fault;
+        const char* reason;
+    } kBytes[8] = {
+        {NoteFolioFault::kTrailer, kTrailerFault},  // the zero that ends the last card
+        {NoteFolioFault::kTrailer, kTrailerFault},  // the zero before the tag
+        {NoteFolioFault::kOtherTag,
+         "its variable is of the calculator's \"other\" type with the tag \"\\xB9LIO\", not "
+         "\"FLIO\""},
+        {NoteFolioFault::kOtherTag,
+         "its variable is of the calculator's \"other\" type with the tag \"F\\xB3IO\", not "
+         "\"FLIO\""},
+        {NoteFolioFault::kOtherTag,
+         "its variable is of the calculator's \"other\" type with the tag \"FL\\xB6O\", not "
+         "\"FLIO\""},
+        {NoteFolioFault::kOtherTag,
+         "its variable is of the calculator's \"other\" type with the tag \"FLI\\xB0\", not "
+         "\"FLIO\""},
+        {NoteFolioFault::kTrailer, kTrailerFault},  // the zero after the tag
+        {NoteFolioFault::kTrailer, kTrailerFault},  // 0xF8
+    };
+    constexpr std::size_t kTrailerAt = 118 - 2 - 8;
+    for (std::size_t i = 0; i < 8; ++i) {
+        std::string file = kGoodFile;
+        file[kTrailerAt + i] = static_cast<char>(file[kTrailerAt + i] ^ 0xFF);
+        storeChecksum(file);
+        const NoteFolioReading reading = parse(file);
+        EXPECT_EQ(reading.fault, kBytes[i].fault) << "trailer byte " << i;
+        EXPECT_EQ(reading.reason, kBytes[i].reason) << "trailer byte " << i;
+    }
+    std::string again = kGoodFile;
+    storeChecksum(again);
+    EXPECT_EQ(again, kGoodFile);  // the sum above is the format's
+}
+
+// Only the first bytes of a long file are read; the size named is the one on disk.
 TEST(NoteFolioFileTest, RefusesAFileLongerThanOneVariable) {
     const std::vector<std::uint8_t> head(kGoodFile.begin(), kGoodFile.end());
-    const NoteFolioReading reading = parseNoteFolio(head, 65626);
-    EXPECT_EQ(reading.fault, NoteFolioFault::kTooLong);
-    EXPECT_EQ(reading.reason,
-              "it has 65626 bytes, more than the 65625 of the longest NoteFolio file");
+    for (const std::size_t size : {65626, 70000}) {
+        const NoteFolioReading reading = parseNoteFolio(head, size);
+        EXPECT_EQ(reading.fault, NoteFolioFault::kTooLong);
+        EXPECT_EQ(reading.reason, "it has " + std::to_string(size) +
+                                      " bytes, more than the 65625 of the longest NoteFolio file");
+    }
 }
 
 // The header says NoteFolio by its signature, fixed bytes, one variable at 0x52 and its type;

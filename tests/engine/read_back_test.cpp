@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion.h"
 #include "engine/notefolio_text.h"
+#include "fixtures.h"
 #include "test_support.h"
 
 #ifndef _WIN32
@@ -24,29 +26,11 @@ using test::SameBytes;
 using test::writeBytes;
 using namespace std::string_literals;
 
-const std::string kRule = "=====================================================\r\n";
+const std::string& kRule = test::kAccountRule;
 const std::string kBom = "\xEF\xBB\xBF";
 constexpr std::size_t kVariableData = 0x56;  // the round trip holds from here to the end
-
-// The shopping list as Pelmox writes it, spelled out byte by byte.
-const std::string kShoppingFile =
-    "**TI92P*"s + "\x01\x00"s + "main\0\0\0\0"s + "pelmox:20261213140509" + std::string(19, '\0') +
-    "\x01\x00"s + "\x52\x00\x00\x00"s + "lists\0\0\0"s + "\x1C\x00\x00\x00"s + "\x76\x00\x00\x00"s +
-    "\xA5\x5A"s + "\x00\x00"s + "\x00\x00\x00\x1C"s + "\x00\x00\x00\x02"s +
-    "Milk\rEggs\r\0Call\r"s +
-    "\x00\x00"
-    "FLIO"
-    "\x00\xF8"s +
-    "\xF6\x06"s;
-
-// The text a host writes: its own line ends.
-std::string hostLines(const std::string& lfText) {
-    std::string text;
-    for (const char c : lfText) {
-        text += c == '\n' ? std::string(kHostLineEnd) : std::string(1, c);
-    }
-    return text;
-}
+using test::hostLines;
+using test::kShoppingFile;
 
 // Stores a checksum at the end of a file, least significant byte first.
 void put16(std::string& file, int checksum) {
@@ -163,12 +147,16 @@ TEST_F(ReadBackTest, RefusesADamagedFileWithItsReason) {
                   "but its bytes add up to 0x6f6 (1782).\r\n");
 }
 
+// The size named is the file's on disk, not the bytes read to find it too long.
 TEST_F(ReadBackTest, RefusesAFileLongerThanOneVariable) {
-    std::string file = kShoppingFile;
-    file.resize(65626, 'x');
-    expectRefused(readBackFile(file), kDamagedNoteFolio,
-                  "Cannot read back this NoteFolio file: it has 65626 bytes, more than the 65625 "
-                  "of the longest NoteFolio file.\r\n");
+    for (const std::size_t size : {65626, 70000}) {
+        account.text.clear();
+        std::string file = kShoppingFile;
+        file.resize(size, 'x');
+        expectRefused(readBackFile(file), kDamagedNoteFolio,
+                      "Cannot read back this NoteFolio file: it has " + std::to_string(size) +
+                          " bytes, more than the 65625 of the longest NoteFolio file.\r\n");
+    }
 }
 
 TEST_F(ReadBackTest, RefusesAnEmptyFileAndADirectory) {

@@ -4,8 +4,10 @@
 #include <sstream>
 #include <string>
 
+#include "engine/conversion.h"
 #include "engine/notefolio_text.h"
 #include "engine/read_back.h"
+#include "fixtures.h"
 #include "test_support.h"
 #include "tifiles_write.h"
 
@@ -20,14 +22,7 @@ using namespace std::string_literals;
 
 constexpr std::size_t kVariableData = 0x56;  // the round trip holds from here to the end
 
-// The text a host writes: its own line ends.
-std::string hostLines(const std::string& lfText) {
-    std::string text;
-    for (const char c : lfText) {
-        text += c == '\n' ? std::string(kHostLineEnd) : std::string(1, c);
-    }
-    return text;
-}
+using test::hostLines;
 
 // Files that libtifiles writes, for each model, read back with their folder and cards.
 TEST(ReadBackOracleTest, ReadsFilesThatLibtifilesWrites) {
