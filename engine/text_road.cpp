@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/account_text.h"
@@ -138,68 +139,84 @@ void showHead(LineReader& fp, int num, TextSink& outBox, Encoding encoding) {
     outBox.AppendText(kColonRule);
 }
 
-int convertText(const ConversionRequest& request, LineReader& reader, InputFile& input,
-                TextSink& outBox, fs::path& ofn) {
+TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, std::streambuf& input,
+                       TextSink& outBox, const NamesPassed& namesPassed) {
+    TextFile built;
+    auto failed = [&built](int result) {
+        built.result = result;
+        return std::move(built);
+    };
     // The whole file is read one way, decided before its first line is.
     const InputEncoding reading = decideEncoding(reader, input, request.encoding);
     const Encoding encoding = reading.encoding;
     if (reading.invalidLine != 0) {
-        return rejectCharacter(outBox, {reading.invalidLine, {CharacterFault::kInvalidUtf8}});
+        return failed(
+            rejectCharacter(outBox, {reading.invalidLine, {CharacterFault::kInvalidUtf8}}));
     }
 
     const NameLine nameLine = parseNameLine(reader);
     if (nameLine.kind == NameLine::kEmptyFile) {
-        return reject(outBox, kEmptyFile);
+        return failed(reject(outBox, kEmptyFile));
     }
     if (nameLine.kind == NameLine::kBlank) {
-        return reject(outBox, kBlankNameLine, {}, &reader, encoding);
+        return failed(reject(outBox, kBlankNameLine, {}, &reader, encoding));
     }
     // The names as the host spells them (for the output file name and the account), and as the
     // calculator does (for the header and the length limits).
-    const std::string folder = shownText(nameLine.folder, encoding);
-    const std::string name = shownText(nameLine.name, encoding);
-    outBox.AppendNames(fillIn("Folder: %s\tFilename: %s\n", {folder, name}));
+    built.folder = shownText(nameLine.folder, encoding);
+    built.name = shownText(nameLine.name, encoding);
+    outBox.AppendNames(fillIn("Folder: %s\tFilename: %s\n", {built.folder, built.name}));
     const CalculatorNames calculator = calculatorNames(nameLine, encoding);
     if (calculator.fault.fault.kind != CharacterFault::kNone) {
-        return rejectCharacter(outBox, calculator.fault);
+        return failed(rejectCharacter(outBox, calculator.fault));
     }
     if (calculator.folder.size() > kMaxNameLength || calculator.name.size() > kMaxNameLength) {
-        return reject(outBox, kNameTooLong, {}, &reader, encoding);
+        return failed(reject(outBox, kNameTooLong, {}, &reader, encoding));
     }
-
-    const std::string extension = std::string(".") + modelFile(request.model).extension;
-    const fs::path directory = request.input.parent_path();
-    ofn = besideInput(directory, folder + "." + name + extension);
-    outBox.AppendText(fillIn("Converting %s => %s\r\n", {shown(request.input), shown(ofn)}) +
-                      kRule);
+    namesPassed(built.folder, built.name);
 
     Header header = prepareHeader(request.model);
-    const std::tm now = request.clock();
-    const std::string label = "pelmox:" + timeStamp(now);
+    built.time = request.clock();
+    const std::string label = "pelmox:" + timeStamp(built.time);
     outBox.AppendText(fillIn("Inserting label: %s\r\n", {label}));
     setComment(header, label);
 
-    CardText cards = collectCards(reader, outBox, encoding);
+    built.cards = collectCards(reader, outBox, encoding);
+    const CardText& cards = built.cards;
     if (cards.outcome == CardText::kNoCards) {
-        return reject(outBox, kNoCards, {}, &reader, encoding);
+        return failed(reject(outBox, kNoCards, {}, &reader, encoding));
     }
     if (cards.outcome == CardText::kTooLong) {
-        return reject(outBox, kTextTooLong);
+        return failed(reject(outBox, kTextTooLong));
     }
     if (cards.outcome == CardText::kCharacterFault) {
-        return rejectCharacter(outBox, cards.fault);
+        return failed(rejectCharacter(outBox, cards.fault));
     }
-    input.close();
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
     completeHeader(header, cards.length, cards.count, calculator.name);
+    built.size = finishVariableFile(header, built.cards.file.data(), cards.length);
+    return built;
+}
 
-    avoidClash(ofn, now, outBox);
-    if (!isPlainFileName(folder + "." + name + extension)) {
+int convertText(const ConversionRequest& request, LineReader& reader, InputFile& input,
+                TextSink& outBox, fs::path& ofn) {
+    const std::string extension = std::string(".") + modelFile(request.model).extension;
+    auto nameOutput = [&](const std::string& folder, const std::string& name) {
+        ofn = besideInput(request.input.parent_path(), folder + "." + name + extension);
+        outBox.AppendText(fillIn("Converting %s => %s\r\n", {shown(request.input), shown(ofn)}) +
+                          kRule);
+    };
+    const TextFile built = buildTextFile(request, reader, input, outBox, nameOutput);
+    input.close();
+    if (built.result != kConverted) {
+        return built.result;
+    }
+    avoidClash(ofn, built.time, outBox);
+    if (!isPlainFileName(built.folder + "." + built.name + extension)) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
-    const std::size_t size = finishVariableFile(header, cards.file.data(), cards.length);
-    return writeOutput(cards.file.data(), size, ofn, outBox);
+    return writeOutput(built.cards.file.data(), built.size, ofn, outBox);
 }
 
 }  // namespace pelmox
