@@ -433,35 +433,16 @@ private:
         return in_.zeroFree() ? bytes : upToZero(bytes);
     }
 
-    // "%3d: " and the title as it is shown.
+    // The title prefix and the title as it is shown: a plain title as it is, with no look.
     void listTitle(std::string_view title) {
-        // The card number right-aligned in three columns (more when it needs them).
-        char number[16];
-        std::size_t digits = 0;
-        for (unsigned n = static_cast<unsigned>(cards_.count); n != 0 || digits == 0; n /= 10) {
-            number[sizeof number - 1 - digits++] = static_cast<char>('0' + n % 10);
-        }
-        const std::size_t width = std::max<std::size_t>(digits, 3);
-        if (!plain()) {
-            listed_.assign(width - digits, ' ');
-            listed_.append(number + sizeof number - digits, digits);
-            listed_ += ": ";
+        listed_.clear();
+        appendTitlePrefix(listed_, cards_.count);
+        if (plain()) {
+            listed_.append(title);
+        } else {
             appendShown(listed_, title, encoding_);
-            outBox_.AppendText(listed_);
-            return;
         }
-        // A plain title is shown as it is: built in place, with no conversion.
-        const std::size_t size = width + 2 + title.size();
-        if (listed_.size() < size) {
-            listed_.resize(size);
-        }
-        char* const out = listed_.data();
-        std::fill_n(out, width - digits, ' ');
-        std::copy_n(number + sizeof number - digits, digits, out + width - digits);
-        out[width] = ':';
-        out[width + 1] = ' ';
-        std::copy_n(title.data(), title.size(), out + width + 2);
-        outBox_.AppendText({out, size});
+        outBox_.AppendText(listed_);
     }
 
     // Reads a line into place, storing only its first `keep` bytes. The line of an input held

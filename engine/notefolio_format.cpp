@@ -288,9 +288,9 @@ std::uint32_t be32(const std::uint8_t* at) {
            at[3];
 }
 
+// A byte or a header offset as the reasons show them: 0x, then two upper-case digits.
 std::string hexByte(unsigned value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {'0', 'x', kDigits[value >> 4 & 0xF], kDigits[value & 0xF]};
+    return "0x" + hexDigits(value, 2, true);
 }
 
 // A number as the account writes hexadecimal values: 0x, then lower-case digits.
@@ -307,7 +307,7 @@ std::string shownSignature(std::string_view bytes) {
     std::string shown;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        shown += b >= 0x20 && b < 0x7F ? std::string(1, c) : "\\x" + hexByte(b).substr(2);
+        shown += b >= 0x20 && b < 0x7F ? std::string(1, c) : "\\x" + hexDigits(b, 2, true);
     }
     return shown;
 }

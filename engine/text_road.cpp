@@ -11,7 +11,6 @@
 #include "engine/notefolio_format.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
-#include "engine/ti_charset.h"
 
 namespace pelmox {
 
@@ -101,7 +100,7 @@ int writeOutput(const std::uint8_t* file, std::size_t size, const fs::path& ofn,
 // How the input is read: decided from the reader's block when the whole input is in it (a
 // plain ASCII text needs no look at all), otherwise by reading the input through once. The
 // reader then starts after any byte-order mark.
-InputEncoding decideEncoding(LineReader& reader, std::streambuf& in, EncodingChoice choice) {
+InputEncoding chooseReading(LineReader& reader, std::streambuf& in, EncodingChoice choice) {
     InputEncoding reading;
     const std::uint8_t* bytes = nullptr;
     std::size_t size = 0;
@@ -147,7 +146,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, std
         return std::move(built);
     };
     // The whole file is read one way, decided before its first line is.
-    const InputEncoding reading = decideEncoding(reader, input, request.encoding);
+    const InputEncoding reading = chooseReading(reader, input, request.encoding);
     const Encoding encoding = reading.encoding;
     if (reading.invalidLine != 0) {
         return failed(

@@ -1,4 +1,5 @@
 #include "engine/ti_charset.h"
+#include "engine/text_encoding.h"
 
 #include <gtest/gtest.h>
 
