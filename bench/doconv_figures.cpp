@@ -119,7 +119,7 @@ double timeWorkInMemory() {
     MemoryInput memory(bytes);
     pelmox::LineReader reader(memory);
     const pelmox::TextFile built =
-        pelmox::buildTextFile(request, reader, memory, sink, [](const auto&, const auto&) {});
+        pelmox::buildTextFile(request, reader, sink, [](const auto&, const auto&) {});
     const double seconds = secondsSince(start) - copySeconds;
     return built.result == pelmox::kConverted && built.size == kLargestOutputSize ? seconds : -1;
 }

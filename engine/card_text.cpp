@@ -131,9 +131,40 @@ void LineReader::startAt(std::size_t start) {
     rewind();
 }
 
+std::size_t LineReader::readHeld(std::uint8_t* dst, std::size_t capacity, std::size_t keep) {
+    if (next_ == end_) {
+        eof_ = true;
+        return 0;
+    }
+    const std::uint8_t* const line = &block_[next_];
+    const std::size_t available = std::min(capacity - 1, end_ - next_);
+    const void* lineFeed = std::memchr(line, '\n', available);
+    const std::size_t take =
+        lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) - line + 1 : available;
+    line_ = nextLine_;
+    nextLine_ += lineFeed != nullptr;
+    // As the general read: a line that stops short of the capacity without a line feed ran
+    // into the end of the input.
+    eof_ = lineFeed == nullptr && take < capacity - 1;
+    next_ += take;
+    const std::size_t kept = std::min(take, keep);
+    // A short line is copied as a fixed run of bytes, which needs no call, where dst has room
+    // for that run: the block always has.
+    if (kept <= kSlack && capacity >= kSlack && keep >= kSlack - 1) {
+        std::memcpy(dst, line, kSlack);
+    } else {
+        std::memcpy(dst, line, kept);
+    }
+    dst[kept] = 0;
+    return take;
+}
+
 std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_t keep) {
     if (eof_ || capacity < 2) {
         return 0;
+    }
+    if (whole_ && zeroFree_) {
+        return readHeld(dst, capacity, keep);
     }
     std::size_t n = 0;
     while (n + 1 < capacity) {
@@ -163,6 +194,23 @@ std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_
         dst[std::min(n, keep)] = 0;
     }
     return n;
+}
+
+InputEncoding LineReader::chooseEncoding(EncodingChoice choice) {
+    InputEncoding reading;
+    if (choice == EncodingChoice::kWindows1252) {
+        return reading;
+    }
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    if (!wholeInput(bytes, size)) {
+        in_.pubseekpos(0, std::ios_base::in);  // from the first byte again
+        reading = decideEncoding(in_, choice);
+    } else if (!plain_ || choice != EncodingChoice::kAuto) {
+        reading = decideEncoding(bytes, size, choice);
+    }
+    startAt(reading.skipped);
+    return reading;
 }
 
 void LineReader::rewind() {
@@ -351,54 +399,7 @@ public:
         return CardText::kCollected;
     }
 
-    // The card lines and separator lines of a Windows-1252 input held whole without a zero byte
-    // (see LineReader::zeroFree), from the current line of `read` bytes to the end: the same
-    // steps as startCard, keepCardLine and readNextLine, for lines that no zero byte cuts
-    // short, with each line found and copied once. A plain input has no byte to map either.
-    CardText::Outcome collectHeld(std::size_t read) {
-        std::uint8_t* const text = &text_[kTextStart];
-        const bool mapped = !in_.plainText();
-        for (;;) {
-            std::uint8_t* const cardLine = text + pos_;
-            if (isSeparator(cardLine[0])) {
-                startCard();
-            } else {
-                std::size_t len = std::min(read, room_);
-                if (len >= room_) {
-                    return CardText::kTooLong;
-                }
-                if (mapped) {
-                    mapBytes(cardLine, len);
-                }
-                if (titlePending_) {
-                    listTitle(bytesOf(cardLine, len));
-                    titlePending_ = false;
-                }
-                pos_ += endWithCr(cardLine, len);
-            }
-            if (!fits()) {
-                return CardText::kTooLong;
-            }
-            room_ = kMaxCardText + 2 - pos_;
-            const std::uint8_t* from = nullptr;
-            read = in_.readInPlace(from, kCardLineCapacity);
-            if (read == 0) {
-                return CardText::kCollected;
-            }
-            const std::size_t kept = std::min(read, room_);
-            // A short line is copied as a fixed run of bytes, which needs no call: both buffers
-            // have room past it, and what lands past the line is written over later.
-            if (kept <= LineReader::kSlack) {
-                std::memcpy(text + pos_, from, LineReader::kSlack);
-            } else {
-                std::memcpy(text + pos_, from, kept);
-            }
-            text[pos_ + kept] = 0;
-        }
-    }
-
     bool plain() const { return in_.plainText() && encoding_ == Encoding::kWindows1252; }
-    bool held() const { return in_.zeroFree() && encoding_ == Encoding::kWindows1252; }
 
     // The kept text is within the limit.
     bool fits() const { return pos_ <= kMaxCardText; }
@@ -426,12 +427,8 @@ private:
         return encoding_ == Encoding::kUtf8 ? utf8Line_.data() : &text_[kTextStart + pos_];
     }
 
-    // The current line of `read` bytes up to its first zero byte (an input known to hold none
-    // needs no look).
-    std::string_view lineUpToZero(std::size_t read) {
-        const std::string_view bytes = bytesOf(line(), read);
-        return in_.zeroFree() ? bytes : upToZero(bytes);
-    }
+    // The current line of `read` bytes up to its first zero byte.
+    std::string_view lineUpToZero(std::size_t read) { return in_.text(line(), read); }
 
     // The title prefix and the title as it is shown: a plain title as it is, with no look.
     void listTitle(std::string_view title) {
@@ -445,21 +442,9 @@ private:
         outBox_.AppendText(listed_);
     }
 
-    // Reads a line into place, storing only its first `keep` bytes. The line of an input held
-    // whole is copied from where the reader holds it: the same bytes, with less work per line.
+    // Reads a line into place, storing only its first `keep` bytes.
     std::size_t readCopy(std::size_t capacity, std::size_t keep) {
-        if (!in_.zeroFree()) {
-            return in_.read(line(), capacity, keep);
-        }
-        const std::uint8_t* from = nullptr;
-        const std::size_t n = in_.readInPlace(from, capacity);
-        if (n != 0) {
-            const std::size_t kept = std::min(n, keep);
-            std::uint8_t* const to = line();
-            std::memcpy(to, from, kept);
-            to[kept] = 0;
-        }
-        return n;
+        return in_.read(line(), capacity, keep);
     }
 
     // Reads a line whole, up to the read capacity. The capacity may cut a UTF-8 line inside a
@@ -562,14 +547,6 @@ CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding) {
         return failed(cards, CardText::kNoCards);
     }
     // From the first separator line on, each line starts a card or is card text.
-    if (collector.held()) {
-        if (const CardText::Outcome outcome = collector.collectHeld(read);
-            outcome != CardText::kCollected) {
-            return failed(cards, outcome);
-        }
-        collector.finish();
-        return cards;
-    }
     do {
         if (collector.atSeparator()) {
             collector.startCard();

@@ -66,32 +66,21 @@ public:
 
     // Reads at most capacity - 1 bytes, stopping after the first LF, into dst, and adds a zero
     // byte. Only the first `keep` bytes are stored; the rest of the line is read all the same.
-    // Returns how many bytes were read; 0 means nothing was and dst is untouched.
+    // dst has room for what is stored and its zero: min(capacity, keep + 1) bytes, which a read
+    // may write over past the stored ones. Returns how many bytes were read; 0 means nothing
+    // was and dst is untouched.
     std::size_t read(std::uint8_t* dst, std::size_t capacity, std::size_t keep = SIZE_MAX);
 
-    // For an input held whole (plainText(), or wholeInput() true): the next line as read()
-    // reads it, left where the block holds it instead of copied.
-    std::size_t readInPlace(const std::uint8_t*& line, std::size_t capacity) {
-        if (eof_ || capacity < 2) {
-            return 0;
-        }
-        if (next_ == end_) {
-            eof_ = true;
-            return 0;
-        }
-        line = &block_[next_];
-        const std::size_t available = std::min(capacity - 1, end_ - next_);
-        const void* lineFeed = std::memchr(line, '\n', available);
-        const std::size_t take =
-            lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) - line + 1 : available;
-        line_ = nextLine_;
-        nextLine_ += lineFeed != nullptr;
-        // As read() would: a line that stops short of the capacity without a line feed ran
-        // into the end of the input.
-        eof_ = lineFeed == nullptr && take < capacity - 1;
-        next_ += take;
-        return take;
+    // The stored line of a read that returned `read` bytes, up to its first zero byte.
+    std::string_view text(const std::uint8_t* line, std::size_t read) const {
+        const std::string_view bytes(reinterpret_cast<const char*>(line), read);
+        return zeroFree_ ? bytes : bytes.substr(0, bytes.find('\0'));  // none to look for
     }
+
+    // Decides how the whole input is read, before the first read: from the block when the
+    // whole input is in it (a plain ASCII text needs no look at all), otherwise by reading the
+    // input through once. Reads then start after any byte-order mark.
+    InputEncoding chooseEncoding(EncodingChoice choice);
 
     // Set once a read has run into the end of the input; later reads return nothing.
     bool eof() const { return eof_; }
@@ -116,16 +105,17 @@ public:
     // The whole input is in the block and holds no zero byte and no byte above 0x7F: every
     // line ends at its LF or at the input's end, and no byte is mapped.
     bool plainText() const { return plain_; }
-    // The whole input is in the block and holds no zero byte: no line is cut short by one.
-    bool zeroFree() const { return zeroFree_; }
 
-    // Bytes allocated past the end of the block, so that a short line may be copied in whole
-    // words without testing where the block ends.
+    // Bytes allocated past the end of the block, so that a short line may be copied as a fixed
+    // run of bytes without testing where the block ends.
     static constexpr std::size_t kSlack = 64;
 
 private:
     static constexpr std::size_t kBlockSize = 96 * 1024;
     bool refill();
+    // read() for an input held whole without a zero byte: each line found with one memchr
+    // where the block holds it and copied once.
+    std::size_t readHeld(std::uint8_t* dst, std::size_t capacity, std::size_t keep);
 
     std::streambuf& in_;
     std::vector<std::uint8_t> block_;

@@ -97,26 +97,6 @@ int writeOutput(const std::uint8_t* file, std::size_t size, const fs::path& ofn,
     return kConverted;
 }
 
-// How the input is read: decided from the reader's block when the whole input is in it (a
-// plain ASCII text needs no look at all), otherwise by reading the input through once. The
-// reader then starts after any byte-order mark.
-InputEncoding chooseReading(LineReader& reader, std::streambuf& in, EncodingChoice choice) {
-    InputEncoding reading;
-    const std::uint8_t* bytes = nullptr;
-    std::size_t size = 0;
-    if (choice == EncodingChoice::kWindows1252) {
-        return reading;
-    }
-    if (!reader.wholeInput(bytes, size)) {
-        in.pubseekpos(0, std::ios_base::in);  // from the first byte again
-        reading = decideEncoding(in, choice);
-    } else if (!reader.plainText() || choice != EncodingChoice::kAuto) {
-        reading = decideEncoding(bytes, size, choice);
-    }
-    reader.startAt(reading.skipped);
-    return reading;
-}
-
 }  // namespace
 
 void showHead(LineReader& fp, int num, TextSink& outBox, Encoding encoding) {
@@ -138,15 +118,15 @@ void showHead(LineReader& fp, int num, TextSink& outBox, Encoding encoding) {
     outBox.AppendText(kColonRule);
 }
 
-TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, std::streambuf& input,
-                       TextSink& outBox, const NamesPassed& namesPassed) {
+TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, TextSink& outBox,
+                       const NamesPassed& namesPassed) {
     TextFile built;
     auto failed = [&built](int result) {
         built.result = result;
         return std::move(built);
     };
     // The whole file is read one way, decided before its first line is.
-    const InputEncoding reading = chooseReading(reader, input, request.encoding);
+    const InputEncoding reading = reader.chooseEncoding(request.encoding);
     const Encoding encoding = reading.encoding;
     if (reading.invalidLine != 0) {
         return failed(
@@ -206,7 +186,7 @@ int convertText(const ConversionRequest& request, LineReader& reader, InputFile&
         outBox.AppendText(fillIn("Converting %s => %s\r\n", {shown(request.input), shown(ofn)}) +
                           kRule);
     };
-    const TextFile built = buildTextFile(request, reader, input, outBox, nameOutput);
+    const TextFile built = buildTextFile(request, reader, outBox, nameOutput);
     input.close();
     if (built.result != kConverted) {
         return built.result;

@@ -33,9 +33,9 @@ struct TextFile {
 // where the account names the output file.
 using NamesPassed = std::function<void(const std::string& folder, const std::string& name)>;
 
-// Builds the file from the text that `reader` reads from `input` (not read from yet).
-TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, std::streambuf& input,
-                       TextSink& outBox, const NamesPassed& namesPassed);
+// Builds the file from the text that `reader` reads (not read from yet).
+TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, TextSink& outBox,
+                       const NamesPassed& namesPassed);
 
 // Converts the text that `reader` reads from `input` (not read from yet) into the NoteFolio
 // file for the request's model, appending the account to outBox and the names line to its
