@@ -114,7 +114,7 @@ std::uint16_t fileChecksum(const std::vector<std::uint8_t>& file);
 // The longest file that holds one variable.
 inline constexpr std::size_t kMaxNoteFolioFile = kMaxCardText + kFileOverhead;
 
-// What a check found wrong, in the order the checks run. The first five mean the file is no
+// What a check found wrong, in the order the checks run. The first six mean the file is no
 // NoteFolio file at all; the rest, that it is one but damaged.
 enum class NoteFolioFault {
     kNone,

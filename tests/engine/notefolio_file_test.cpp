@@ -159,7 +159,7 @@ TEST(NoteFolioFileTest, EveryCheckRefusesItsDamageWithItsReason) {
         const NoteFolioReading reading = parse(file);
         EXPECT_EQ(reading.fault, d.fault) << d.what;
         EXPECT_EQ(reading.reason, d.reason) << d.what;
-        // Only the first five say the file is not a NoteFolio file; the rest, that it is damaged.
+        // Only the first six say the file is not a NoteFolio file; the rest, that it is damaged.
         EXPECT_EQ(isNoteFolio(reading.fault), d.fault >= NoteFolioFault::kTruncated) << d.what;
     }
 }
