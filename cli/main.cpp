@@ -1,14 +1,11 @@
 // pelmox-cli: converts card text files to NoteFolio documents without a window.
 #include <cstdio>
 #include <filesystem>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/read_back.h"
 
 namespace {
 
@@ -82,22 +79,9 @@ public:
         }
         print(stdout, utf8.substr(from));
     }
-};
-
-// The names line, into standard output's own buffer with the account. Flushing it (as the
-// converter does) leaves the writing to that buffer, so that a run over many files writes its
-// account in large pieces, not two calls per file; on a terminal each line still shows at once.
-class StdoutNames : public std::streambuf {
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), stdout));
-    }
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            std::fputc(traits_type::to_char_type(c), stdout);
-        }
-        return traits_type::not_eof(c);
-    }
+    // The names line goes to standard output with the account, into its buffer: a run over
+    // many files writes in large pieces; on a terminal each line still shows at once.
+    void AppendNames(std::string_view line) override { print(stdout, line); }
 };
 
 int run(const std::vector<std::filesystem::path>& args) {
@@ -137,15 +121,13 @@ int run(const std::vector<std::filesystem::path>& args) {
     }
 
     StdoutSink out;
-    StdoutNames namesBuffer;
-    std::ostream names(&namesBuffer);
     int status = pelmox::kConverted;
     for (const std::filesystem::path& input : files) {
         out.AppendText(pelmox::kOpeningPrefix + input.u8string() + pelmox::kOpeningSuffix);
         std::filesystem::path ofn;
-        const int result =
-            toText ? pelmox::readBack(input, out, ofn)
-                   : pelmox::doConv(input, out, ofn, pelmox::readLocalTime, names, options);
+        pelmox::ConversionRequest request(input, options);
+        request.toText = toText;
+        const int result = pelmox::doConv(request, out, ofn);
         out.AppendText(pelmox::closingText(result));
         out.AppendText("\n");
         if (status == pelmox::kConverted) {

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstdint>
 
-#include "engine/ti_charset.h"
-
 namespace pelmox {
 
 namespace {
@@ -65,34 +63,40 @@ void appendShown(std::string& out, std::string_view bytes, Encoding encoding) {
     }
 }
 
-std::string codePointDigits(char32_t c) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string digits;
-    for (unsigned long v = c; v != 0 || digits.size() < 4; v >>= 4) {
-        digits.insert(digits.begin(), kDigits[v & 0xF]);
-    }
-    return digits;
-}
-
 std::string_view upToZero(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
 }
 
-std::string titlePrefix(int card) {
-    std::string number = std::to_string(card);
-    if (number.size() < 3) {
-        number.insert(0, 3 - number.size(), ' ');
+void appendTitlePrefix(std::string& out, int card) {
+    char digits[16];
+    std::size_t n = 0;
+    unsigned value = static_cast<unsigned>(card);
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (n < 3) {
+        out.append(3 - n, ' ');
     }
-    return number + ": ";
+    while (n > 0) {
+        out += digits[--n];
+    }
+    out += ": ";
 }
 
-std::string hexDigits(unsigned value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
+std::string titlePrefix(int card) {
+    std::string prefix;
+    appendTitlePrefix(prefix, card);
+    return prefix;
+}
+
+std::string hexDigits(std::uint32_t value, std::size_t minDigits, bool upper) {
+    const char* const digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string out;
     do {
-        out.insert(out.begin(), kDigits[value % 16]);
+        out.insert(out.begin(), digits[value % 16]);
         value /= 16;
-    } while (value != 0);
+    } while (value != 0 || out.size() < minDigits);
     return out;
 }
 

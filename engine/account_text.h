@@ -2,6 +2,8 @@
 // file's encoding, and messages are filled in without ever reading input text as a format.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,8 +16,11 @@ namespace pelmox {
 inline constexpr char kRule[] = "=====================================================\r\n";
 static_assert(sizeof kRule == 53 + 3);
 
-// The heading over the card titles, and "%3d: " before each title, for a card number.
+// The heading over the card titles, and "%3d: " before each title, for a card number: the
+// number right-aligned in three columns (more when it needs them). Both directions list
+// titles with it.
 inline constexpr char kTitlesHeading[] = "Card title lines:\r\n";
+void appendTitlePrefix(std::string& out, int card);
 std::string titlePrefix(int card);
 
 // Each byte becomes the Windows-1252 character it stands for. The five bytes that code page
@@ -28,14 +33,17 @@ std::string shownText(std::string_view bytes, Encoding encoding);
 // The same, appended to out.
 void appendShown(std::string& out, std::string_view bytes, Encoding encoding);
 
+// The one hexadecimal formatter: value in at least minDigits digits, lower-case as %x writes
+// them unless upper.
+std::string hexDigits(std::uint32_t value, std::size_t minDigits = 1, bool upper = false);
+
 // A code point in upper-case hexadecimal, at least four digits, as U+ names it: 00E9, 1F600.
-std::string codePointDigits(char32_t c);
+inline std::string codePointDigits(char32_t c) {
+    return hexDigits(c, 4, true);
+}
 
 // The bytes up to the first zero byte: input lines are C strings to the converter.
 std::string_view upToZero(std::string_view bytes);
-
-// A number in lower-case hexadecimal digits, as %x writes it.
-std::string hexDigits(unsigned value);
 
 // Replaces each placeholder of pattern (%s, %d, %x, or one of these with a width such as
 // %04X), in order, by the next of values, which the caller has formatted. Values are copied as

@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "engine/account_text.h"
-#include "engine/variable_file.h"
+#include "engine/notefolio_format.h"
+#include "engine/spare_buffer.h"
 
 namespace pelmox {
 
@@ -40,144 +41,10 @@ void mapBytes(std::uint8_t* bytes, std::size_t count) {
 
 namespace {
 
-// Buffers kept from one conversion to the next on the same thread. Allocated and released
-// with every conversion, together they pass the C library's trim threshold, and each
-// conversion would give their memory back to the system and fault it in again.
-thread_local std::vector<std::uint8_t> spareBlock;
+// The card text's buffer kept for the next conversion on this thread.
 thread_local std::vector<std::uint8_t> spareFile;
 
-std::vector<std::uint8_t> takeSpare(std::vector<std::uint8_t>& spare, std::size_t size) {
-    std::vector<std::uint8_t> buffer = std::move(spare);
-    spare.clear();
-    if (buffer.size() < size) {
-        buffer.resize(size);
-    }
-    return buffer;
-}
-
-void keepSpare(std::vector<std::uint8_t>& spare, std::vector<std::uint8_t>& buffer) {
-    if (spare.capacity() < buffer.capacity()) {
-        spare = std::move(buffer);
-    }
-}
-
-// Whether any byte has its high bit set, and whether any is zero: one pass, in a loop the
-// compiler vectorises.
-struct ByteKinds {
-    bool high;
-    bool zero;
-};
-ByteKinds byteKinds(const std::uint8_t* bytes, std::size_t size) {
-    std::uint8_t any = 0;
-    std::uint8_t least = 0xFF;
-    for (std::size_t at = 0; at < size; ++at) {
-        any |= bytes[at];
-        least = std::min(least, bytes[at]);
-    }
-    return {(any & 0x80) != 0, least == 0};
-}
-
 }  // namespace
-
-LineReader::LineReader(std::streambuf& in, std::size_t start)
-    : in_(in), block_(takeSpare(spareBlock, kBlockSize + kSlack)), start_(start) {
-    if (start_ != 0) {
-        rewind();
-    }
-}
-
-LineReader::~LineReader() {
-    keepSpare(spareBlock, block_);
-}
-
-bool LineReader::refill() {
-    if (drained_) {
-        return false;  // the block keeps what it holds, for a rewind
-    }
-    next_ = 0;
-    end_ = 0;
-    const bool first = !filled_;
-    filled_ = true;
-    const std::streamsize got =
-        in_.sgetn(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(kBlockSize));
-    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-    // A stream returns fewer bytes than asked for only at its end (or on an error, which ends
-    // the input the same way).
-    drained_ = end_ < kBlockSize;
-    if (first && drained_ && start_ == 0) {
-        whole_ = true;
-        const ByteKinds kinds = byteKinds(block_.data(), end_);
-        zeroFree_ = !kinds.zero;
-        plain_ = zeroFree_ && !kinds.high;
-    }
-    return end_ > 0;
-}
-
-void LineReader::head(const std::uint8_t*& bytes, std::size_t& size) {
-    if (!filled_) {
-        refill();
-    }
-    bytes = block_.data();
-    size = end_;
-}
-
-bool LineReader::wholeInput(const std::uint8_t*& bytes, std::size_t& size) {
-    head(bytes, size);
-    return whole_;
-}
-
-void LineReader::startAt(std::size_t start) {
-    start_ = start;
-    rewind();
-}
-
-std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_t keep) {
-    if (eof_ || capacity < 2) {
-        return 0;
-    }
-    std::size_t n = 0;
-    while (n + 1 < capacity) {
-        if (next_ == end_ && !refill()) {
-            eof_ = true;  // this read ran into the end of the input
-            break;
-        }
-        const std::uint8_t* from = &block_[next_];
-        const std::size_t available = std::min(capacity - 1 - n, end_ - next_);
-        const void* lineFeed = std::memchr(from, '\n', available);
-        const std::size_t take =
-            lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) - from + 1 : available;
-        if (n == 0) {
-            line_ = nextLine_;
-        }
-        nextLine_ += lineFeed != nullptr;
-        if (n < keep) {
-            std::memcpy(dst + n, from, std::min(take, keep - n));
-        }
-        next_ += take;
-        n += take;
-        if (lineFeed != nullptr) {
-            break;
-        }
-    }
-    if (n > 0) {
-        dst[std::min(n, keep)] = 0;
-    }
-    return n;
-}
-
-void LineReader::rewind() {
-    eof_ = false;
-    line_ = 0;
-    nextLine_ = 1;
-    if (whole_ && start_ <= end_) {
-        next_ = start_;  // the block still holds the input
-        return;
-    }
-    in_.pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
-    next_ = end_ = 0;
-    filled_ = true;  // what the block held is no longer the start of the input
-    whole_ = plain_ = zeroFree_ = drained_ = false;
-}
 
 NameLine parseNameLine(LineReader& in) {
     std::array<std::uint8_t, kNameLineCapacity + 1> buffer{};
@@ -351,54 +218,7 @@ public:
         return CardText::kCollected;
     }
 
-    // The card lines and separator lines of a Windows-1252 input held whole without a zero byte
-    // (see LineReader::zeroFree), from the current line of `read` bytes to the end: the same
-    // steps as startCard, keepCardLine and readNextLine, for lines that no zero byte cuts
-    // short, with each line found and copied once. A plain input has no byte to map either.
-    CardText::Outcome collectHeld(std::size_t read) {
-        std::uint8_t* const text = &text_[kTextStart];
-        const bool mapped = !in_.plainText();
-        for (;;) {
-            std::uint8_t* const cardLine = text + pos_;
-            if (isSeparator(cardLine[0])) {
-                startCard();
-            } else {
-                std::size_t len = std::min(read, room_);
-                if (len >= room_) {
-                    return CardText::kTooLong;
-                }
-                if (mapped) {
-                    mapBytes(cardLine, len);
-                }
-                if (titlePending_) {
-                    listTitle(bytesOf(cardLine, len));
-                    titlePending_ = false;
-                }
-                pos_ += endWithCr(cardLine, len);
-            }
-            if (!fits()) {
-                return CardText::kTooLong;
-            }
-            room_ = kMaxCardText + 2 - pos_;
-            const std::uint8_t* from = nullptr;
-            read = in_.readInPlace(from, kCardLineCapacity);
-            if (read == 0) {
-                return CardText::kCollected;
-            }
-            const std::size_t kept = std::min(read, room_);
-            // A short line is copied as a fixed run of bytes, which needs no call: both buffers
-            // have room past it, and what lands past the line is written over later.
-            if (kept <= LineReader::kSlack) {
-                std::memcpy(text + pos_, from, LineReader::kSlack);
-            } else {
-                std::memcpy(text + pos_, from, kept);
-            }
-            text[pos_ + kept] = 0;
-        }
-    }
-
     bool plain() const { return in_.plainText() && encoding_ == Encoding::kWindows1252; }
-    bool held() const { return in_.zeroFree() && encoding_ == Encoding::kWindows1252; }
 
     // The kept text is within the limit.
     bool fits() const { return pos_ <= kMaxCardText; }
@@ -426,59 +246,24 @@ private:
         return encoding_ == Encoding::kUtf8 ? utf8Line_.data() : &text_[kTextStart + pos_];
     }
 
-    // The current line of `read` bytes up to its first zero byte (an input known to hold none
-    // needs no look).
-    std::string_view lineUpToZero(std::size_t read) {
-        const std::string_view bytes = bytesOf(line(), read);
-        return in_.zeroFree() ? bytes : upToZero(bytes);
-    }
+    // The current line of `read` bytes up to its first zero byte.
+    std::string_view lineUpToZero(std::size_t read) { return in_.text(line(), read); }
 
-    // "%3d: " and the title as it is shown.
+    // The title prefix and the title as it is shown: a plain title as it is, with no look.
     void listTitle(std::string_view title) {
-        // The card number right-aligned in three columns (more when it needs them).
-        char number[16];
-        std::size_t digits = 0;
-        for (unsigned n = static_cast<unsigned>(cards_.count); n != 0 || digits == 0; n /= 10) {
-            number[sizeof number - 1 - digits++] = static_cast<char>('0' + n % 10);
-        }
-        const std::size_t width = std::max<std::size_t>(digits, 3);
-        if (!plain()) {
-            listed_.assign(width - digits, ' ');
-            listed_.append(number + sizeof number - digits, digits);
-            listed_ += ": ";
+        listed_.clear();
+        appendTitlePrefix(listed_, cards_.count);
+        if (plain()) {
+            listed_.append(title);
+        } else {
             appendShown(listed_, title, encoding_);
-            outBox_.AppendText(listed_);
-            return;
         }
-        // A plain title is shown as it is: built in place, with no conversion.
-        const std::size_t size = width + 2 + title.size();
-        if (listed_.size() < size) {
-            listed_.resize(size);
-        }
-        char* const out = listed_.data();
-        std::fill_n(out, width - digits, ' ');
-        std::copy_n(number + sizeof number - digits, digits, out + width - digits);
-        out[width] = ':';
-        out[width + 1] = ' ';
-        std::copy_n(title.data(), title.size(), out + width + 2);
-        outBox_.AppendText({out, size});
+        outBox_.AppendText(listed_);
     }
 
-    // Reads a line into place, storing only its first `keep` bytes. The line of an input held
-    // whole is copied from where the reader holds it: the same bytes, with less work per line.
+    // Reads a line into place, storing only its first `keep` bytes.
     std::size_t readCopy(std::size_t capacity, std::size_t keep) {
-        if (!in_.zeroFree()) {
-            return in_.read(line(), capacity, keep);
-        }
-        const std::uint8_t* from = nullptr;
-        const std::size_t n = in_.readInPlace(from, capacity);
-        if (n != 0) {
-            const std::size_t kept = std::min(n, keep);
-            std::uint8_t* const to = line();
-            std::memcpy(to, from, kept);
-            to[kept] = 0;
-        }
-        return n;
+        return in_.read(line(), capacity, keep);
     }
 
     // Reads a line whole, up to the read capacity. The capacity may cut a UTF-8 line inside a
@@ -581,14 +366,6 @@ CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding) {
         return failed(cards, CardText::kNoCards);
     }
     // From the first separator line on, each line starts a card or is card text.
-    if (collector.held()) {
-        if (const CardText::Outcome outcome = collector.collectHeld(read);
-            outcome != CardText::kCollected) {
-            return failed(cards, outcome);
-        }
-        collector.finish();
-        return cards;
-    }
     do {
         if (collector.atSeparator()) {
             collector.startCard();

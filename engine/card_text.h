@@ -1,15 +1,15 @@
-// The input side of a conversion: reading lines, the name line, and collecting the cards.
+// The input side of a conversion: the name line, and the card builder that collects the cards
+// from the lines the line source (line_source.h) reads.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/line_source.h"
+#include "engine/notefolio_format.h"
 #include "engine/text_encoding.h"
 #include "engine/text_sink.h"
 
@@ -18,9 +18,6 @@ namespace pelmox {
 // Read capacities, as fgets counts them: a read takes at most capacity - 1 bytes.
 inline constexpr std::size_t kNameLineCapacity = 255;
 inline constexpr std::size_t kCardLineCapacity = 65535;
-
-// The most card text the variable's 16-bit size field can count (the size adds 12 bytes).
-inline constexpr std::size_t kMaxCardText = 65523;
 
 // The card text is collected in place in a buffer of this size: a comment line is read whole
 // into it, and a card line is stored only as far as it can still fit under kMaxCardText.
@@ -51,98 +48,6 @@ static_assert(cmapReplacesOnce());
 
 // Replaces every byte that cmap lists by its partner, in place.
 void mapBytes(std::uint8_t* bytes, std::size_t count);
-
-// Reads an input file line by line with the semantics of fgets on a binary stream: only LF
-// ends a line, every other byte (CR, Ctrl-Z, zero) is data. Read errors end the input the way
-// its end does. The file is read in large blocks; lines are cut from them. An input that fits
-// in one block is read whole by its first read (and an empty one that says it has ended) and
-// is never read again, not even to rewind.
-class LineReader {
-public:
-    // The input starts `start` bytes in (after a byte-order mark): reads and rewind() begin
-    // there.
-    explicit LineReader(std::streambuf& in, std::size_t start = 0);
-    ~LineReader();  // the block is kept for the next reader on this thread
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
-    // Reads at most capacity - 1 bytes, stopping after the first LF, into dst, and adds a zero
-    // byte. Only the first `keep` bytes are stored; the rest of the line is read all the same.
-    // Returns how many bytes were read; 0 means nothing was and dst is untouched.
-    std::size_t read(std::uint8_t* dst, std::size_t capacity, std::size_t keep = SIZE_MAX);
-
-    // For an input held whole (plainText(), or wholeInput() true): the next line as read()
-    // reads it, left where the block holds it instead of copied.
-    std::size_t readInPlace(const std::uint8_t*& line, std::size_t capacity) {
-        if (eof_ || capacity < 2) {
-            return 0;
-        }
-        if (next_ == end_) {
-            eof_ = true;
-            return 0;
-        }
-        line = &block_[next_];
-        const std::size_t available = std::min(capacity - 1, end_ - next_);
-        const void* lineFeed = std::memchr(line, '\n', available);
-        const std::size_t take =
-            lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) - line + 1 : available;
-        line_ = nextLine_;
-        nextLine_ += lineFeed != nullptr;
-        // As read() would: a line that stops short of the capacity without a line feed ran
-        // into the end of the input.
-        eof_ = lineFeed == nullptr && take < capacity - 1;
-        next_ += take;
-        return take;
-    }
-
-    // Set once a read has run into the end of the input; later reads return nothing.
-    bool eof() const { return eof_; }
-
-    // The line of the input, counted from 1, on which the last read began.
-    int line() const { return line_; }
-
-    // Back to the first byte, with the end-of-file indicator cleared.
-    void rewind();
-
-    // Before the first read: the whole input from its first byte, when it fits in one block
-    // (true); false when it is larger.
-    bool wholeInput(const std::uint8_t*& bytes, std::size_t& size);
-
-    // Before the first read: the input's first bytes, as many as the block holds (all of a
-    // small input).
-    void head(const std::uint8_t*& bytes, std::size_t& size);
-
-    // Reads and rewinds begin `start` bytes in from now on; back to there.
-    void startAt(std::size_t start);
-
-    // The whole input is in the block and holds no zero byte and no byte above 0x7F: every
-    // line ends at its LF or at the input's end, and no byte is mapped.
-    bool plainText() const { return plain_; }
-    // The whole input is in the block and holds no zero byte: no line is cut short by one.
-    bool zeroFree() const { return zeroFree_; }
-
-    // Bytes allocated past the end of the block, so that a short line may be copied in whole
-    // words without testing where the block ends.
-    static constexpr std::size_t kSlack = 64;
-
-private:
-    static constexpr std::size_t kBlockSize = 96 * 1024;
-    bool refill();
-
-    std::streambuf& in_;
-    std::vector<std::uint8_t> block_;
-    std::size_t next_ = 0;   // first unread byte of the block
-    std::size_t end_ = 0;    // end of the bytes read into the block
-    std::size_t start_ = 0;  // where the text begins
-    bool filled_ = false;    // the block has been filled at least once
-    bool whole_ = false;     // the block holds the whole input from its first byte
-    bool drained_ = false;   // a read found the end of the input: none is made again
-    bool plain_ = false;
-    bool zeroFree_ = false;
-    bool eof_ = false;
-    int line_ = 0;
-    int nextLine_ = 1;  // the line the next read begins on
-};
 
 struct NameLine {
     enum Kind { kEmptyFile, kBlank, kNamed };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/account_text.h"
-#include "engine/notefolio_file.h"
+#include "engine/notefolio_format.h"
 #include "engine/notefolio_text.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
@@ -26,7 +26,8 @@ int reject(TextSink& outBox, int code, std::string_view value = {}) {
 
 }  // namespace
 
-int readBack(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock) {
+int readBack(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
+    const fs::path& inFile = request.input;
     // Only a regular file is read: a directory, a pipe or a device is refused as a conversion
     // refuses it.
     std::error_code ec;
@@ -80,7 +81,7 @@ int readBack(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const Loca
         }
     }
 
-    avoidClash(ofn, clock(), outBox);
+    avoidClash(ofn, request.clock(), outBox);
     OutputFile out(ofn);
     if (!out.create()) {
         return reject(outBox, kCreateFailed, ofn.u8string());
@@ -91,6 +92,12 @@ int readBack(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const Loca
     }
     outBox.AppendText(fillIn("Wrote %d lines of text.\r\n", {std::to_string(text.lines)}));
     return kConverted;
+}
+
+int readBack(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock) {
+    ConversionRequest request(inFile, {}, clock);
+    request.toText = true;
+    return readBack(request, outBox, ofn);
 }
 
 }  // namespace pelmox

@@ -108,7 +108,7 @@ Utf8Scan scanUtf8(std::streambuf& in) {
     }
 }
 
-InputEncoding decided(const Utf8Scan& scan, EncodingChoice choice) {
+InputEncoding encodingOf(const Utf8Scan& scan, EncodingChoice choice) {
     InputEncoding decided;
     if (choice == EncodingChoice::kAuto && !scan.startsWithMark &&
         (scan.invalidLine != 0 || !scan.multiByte)) {
@@ -121,6 +121,24 @@ InputEncoding decided(const Utf8Scan& scan, EncodingChoice choice) {
 }
 
 }  // namespace
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 std::size_t decodeUtf8(const std::uint8_t* bytes, std::size_t size, char32_t& c) {
     if (size == 0) {
@@ -162,7 +180,7 @@ InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice) {
     if (choice == EncodingChoice::kWindows1252) {
         return {};
     }
-    return decided(scanUtf8(in), choice);
+    return encodingOf(scanUtf8(in), choice);
 }
 
 InputEncoding decideEncoding(const std::uint8_t* bytes, std::size_t size, EncodingChoice choice) {
@@ -180,7 +198,7 @@ InputEncoding decideEncoding(const std::uint8_t* bytes, std::size_t size, Encodi
     if (invalid) {
         scan.invalidLine = 1 + linesIn(bytes, at);
     }
-    return decided(scan, choice);
+    return encodingOf(scan, choice);
 }
 
 CalculatorText utf8ToCalculator(const std::uint8_t* text, std::size_t size, std::uint8_t* out,

@@ -32,6 +32,9 @@ InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice);
 // The same for an input that is in memory whole.
 InputEncoding decideEncoding(const std::uint8_t* bytes, std::size_t size, EncodingChoice choice);
 
+// Appends c as UTF-8. Encoding and decoding UTF-8 both live here.
+void appendUtf8(std::string& out, char32_t c);
+
 // The length of the UTF-8 sequence at the start of bytes and its character; 0 when the bytes
 // do not start with a whole, well-formed sequence (overlong forms, surrogates and values past
 // U+10FFFF are not well-formed).

@@ -20,7 +20,4 @@ int tiByteFor(char32_t c);
 // those bytes do in a Windows-1252 file.
 int tiByteForInput(char32_t c);
 
-// Appends c as UTF-8.
-void appendUtf8(std::string& out, char32_t c);
-
 }  // namespace pelmox

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/notefolio_file.h"
+#include "engine/notefolio_format.h"
 #include "engine/text_encoding.h"
-#include "engine/variable_file.h"
 #include "fuzz/invariant.h"
 #include "helpers.h"
 
@@ -81,10 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     EXPECT(result >= 0 && result < pelmox::kResultCodeCount && result != pelmox::kOpenFailed);
     EXPECT(readBytes(input) == bytes);
-    // A file whose header says NoteFolio is read back into a text instead (the round-trip
-    // fuzzer holds that way to its properties): it leaves one text or nothing.
-    if (pelmox::saysNoteFolio(data, size)) {
-        EXPECT(result == pelmox::kConverted || result == pelmox::kDamagedNoteFolio);
+    // A calculator file is read back into a text instead (the round-trip fuzzer holds that way
+    // to its properties) or refused: it leaves one text or nothing.
+    if (pelmox::isCalculatorFile(data, size)) {
+        EXPECT(result == pelmox::kConverted || result == pelmox::kDamagedNoteFolio ||
+               result == pelmox::kNotNoteFolio);
         EXPECT(namesIn(work).size() == (result == pelmox::kConverted ? 2u : 1u));
         return 0;
     }

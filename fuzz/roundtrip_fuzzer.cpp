@@ -16,10 +16,9 @@
 
 #include "engine/card_text.h"
 #include "engine/conversion.h"
-#include "engine/notefolio_file.h"
+#include "engine/notefolio_format.h"
 #include "engine/notefolio_text.h"
 #include "engine/read_back.h"
-#include "engine/variable_file.h"
 #include "fuzz/invariant.h"
 #include "helpers.h"
 

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <cmath>
 #include <functional>
+#include <iostream>
 
 #include "engine/conversion.h"
 #include "ui/choices.h"
@@ -77,6 +78,10 @@ public:
     explicit OutBoxSink(std::function<void(std::string_view)> append)
         : append_(std::move(append)) {}
     void AppendText(std::string_view utf8) override { append_(utf8); }
+    // The names line goes to standard output, as it always has, for whoever started the window.
+    void AppendNames(std::string_view line) override {
+        std::cout.write(line.data(), static_cast<std::streamsize>(line.size())) << std::flush;
+    }
 
 private:
     std::function<void(std::string_view)> append_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/notefolio_text.h"
+#include "fixtures.h"
 #include "test_support.h"
 #include "tifiles_check.h"
 
@@ -71,18 +72,7 @@ protected:
     test::ScratchDir dir;
 };
 
-// The account as pelmox-cli prints it: its lines end as the host ends lines.
-std::string hostLines(const std::string& lfText) {
-#ifdef _WIN32
-    std::string out;
-    for (const char c : lfText) {
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
-    return out;
-#else
-    return lfText;
-#endif
-}
+using test::hostLines;
 
 // The time in each comment label, which the tests cannot fix from outside, as "STAMP".
 std::string withoutTimes(std::string out) {

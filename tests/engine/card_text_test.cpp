@@ -73,16 +73,15 @@ TEST(LineReaderTest, ReadsASmallInputOnceAndRewindsWithoutReading) {
     EXPECT_EQ(stream.seeks, 0);
 }
 
-TEST(LineReaderTest, KnowsWhetherAWholeInputIsPlainOrFreeOfZeroBytes) {
+TEST(LineReaderTest, KnowsWhetherAWholeInputIsPlain) {
     const struct {
         std::string text;
         bool plain;
-        bool zeroFree;
     } cases[] = {
-        {"a\r\n=\n\x1A\t~\x7F"s, true, true},
-        {"a\nb\0c"s, false, false},
-        {"caf\xE9\n"s, false, true},
-        {"\xBB\n\0"s, false, false},
+        {"a\r\n=\n\x1A\t~\x7F"s, true},
+        {"a\nb\0c"s, false},
+        {"caf\xE9\n"s, false},
+        {"\xBB\n\0"s, false},
     };
     for (const auto& c : cases) {
         Input input(c.text);
@@ -90,30 +89,51 @@ TEST(LineReaderTest, KnowsWhetherAWholeInputIsPlainOrFreeOfZeroBytes) {
         std::size_t size = 0;
         ASSERT_TRUE(input.reader().wholeInput(whole, size));
         EXPECT_EQ(input.reader().plainText(), c.plain) << c.text;
-        EXPECT_EQ(input.reader().zeroFree(), c.zeroFree) << c.text;
+        EXPECT_FALSE(Input(c.text, true).reader().plainText()) << c.text;
     }
 }
 
-TEST(LineReaderTest, ReadInPlaceReadsWhatReadReads) {
-    const std::string text = "ab\r\n" + std::string(300, 'x') + "\n\nlast";
-    for (const std::size_t capacity : {2u, 3u, 5u, 100u, 1000u}) {
-        Input copied(text);
-        Input inPlace(text);
-        const std::uint8_t* whole = nullptr;
-        std::size_t size = 0;
-        ASSERT_TRUE(inPlace.reader().wholeInput(whole, size));
-        std::vector<std::uint8_t> line(capacity + 1);
-        for (;;) {
-            const std::uint8_t* at = nullptr;
-            const std::size_t n = copied.reader().read(line.data(), capacity);
-            ASSERT_EQ(inPlace.reader().readInPlace(at, capacity), n) << capacity;
-            EXPECT_EQ(inPlace.reader().eof(), copied.reader().eof()) << capacity;
-            EXPECT_EQ(inPlace.reader().line(), copied.reader().line()) << capacity;
-            if (n == 0) {
-                break;
+// The fast path of an input held whole without zero bytes reads every line as the stream's
+// path does: the same counts, end of input, line numbers, stored bytes and text up to a zero,
+// for every capacity and every part of a line kept.
+TEST(LineReaderTest, ReadsTheSameHeldWholeAsThroughTheStream) {
+    const std::string kTexts[] = {
+        "ab\r\n" + std::string(300, 'x') + "\n\nlast",
+        "one\rline\r\x1A\xBB\xAE\n" + std::string(70, 'y') + "\n" + std::string(62, 'z') + "\n",
+        "a\0b\nzero\0\n\0"s,  // with zero bytes: both take the stream's path
+        "",
+        "\n\n\n",
+    };
+    for (const std::string& text : kTexts) {
+        for (const std::size_t capacity : {2u, 3u, 5u, 63u, 64u, 65u, 100u, 1000u}) {
+            for (const std::size_t keep :
+                 {std::size_t{1}, std::size_t{62}, std::size_t{63}, std::size_t{200}, SIZE_MAX}) {
+                const std::string trace = text.substr(0, 8) + " capacity " +
+                                          std::to_string(capacity) + " keep " +
+                                          std::to_string(keep);
+                Input held(text);
+                Input streamed(text, true);
+                const std::size_t room = std::min(capacity, keep == SIZE_MAX ? capacity : keep + 1);
+                for (;;) {
+                    std::vector<std::uint8_t> a(room, 0xEE);
+                    std::vector<std::uint8_t> b(room, 0xEE);
+                    const std::size_t n = streamed.reader().read(b.data(), capacity, keep);
+                    ASSERT_EQ(held.reader().read(a.data(), capacity, keep), n) << trace;
+                    EXPECT_EQ(held.reader().eof(), streamed.reader().eof()) << trace;
+                    EXPECT_EQ(held.reader().line(), streamed.reader().line()) << trace;
+                    if (n == 0) {
+                        break;
+                    }
+                    const std::size_t stored = std::min(n, keep);
+                    ASSERT_LT(stored, room) << trace;
+                    EXPECT_TRUE(SameBytes(std::string(b.begin(), b.begin() + stored + 1),
+                                          std::string(a.begin(), a.begin() + stored + 1)))
+                        << trace;
+                    EXPECT_EQ(held.reader().text(a.data(), stored),
+                              streamed.reader().text(b.data(), stored))
+                        << trace;
+                }
             }
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(at), n),
-                      std::string(reinterpret_cast<const char*>(line.data()), n));
         }
     }
 }
@@ -216,8 +236,8 @@ struct CollectCase {
 
 class CollectCardsTest : public ::testing::TestWithParam<CollectCase> {};
 
-// Each case is collected from an input read whole (one without zero bytes then takes
-// the collector's path for inputs held whole) and from the same input read through the stream.
+// Each case is collected from an input read whole (one without zero bytes then takes the line
+// source's fast path) and from the same input read through the stream.
 TEST_P(CollectCardsTest, Collects) {
     const CollectCase& c = GetParam();
     for (const bool inBlocks : {false, true}) {

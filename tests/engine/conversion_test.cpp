@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/card_text.h"
+#include "engine/text_road.h"
+#include "fixtures.h"
 #include "test_support.h"
 #include "tifiles_check.h"
 
@@ -32,7 +34,7 @@ using test::SameBytes;
 using test::writeBytes;
 using namespace std::string_literals;
 
-const std::string kRule = "=====================================================\r\n";
+const std::string& kRule = test::kAccountRule;
 const std::string kColons = "::::::::::::::::::::::::::::::::::::::::\r\n";
 const std::string kShoppingAccount =
     "Inserting label: pelmox:20261213140509\r\n"

@@ -1,4 +1,4 @@
-#include "engine/notefolio_file.h"
+#include "engine/notefolio_format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "test_support.h"
 
 namespace pelmox {
@@ -14,16 +15,9 @@ namespace {
 using namespace std::string_literals;
 
 // The shopping list as Pelmox writes it for a Voyage 200: 2 cards, 16 bytes of text, 118 bytes
-// in all, checksum 1782. Spelled out field by field, not built by the writer.
+// in all, checksum 1782.
 const std::string kCardText = "Milk\rEggs\r\0Call\r"s;
-const std::string kGoodFile =
-    "**TI92P*"s + "\x01\x00"s + "main\0\0\0\0"s + "pelmox:20261213140509" + std::string(19, '\0') +
-    "\x01\x00"s + "\x52\x00\x00\x00"s + "lists\0\0\0"s + "\x1C\x00\x00\x00"s + "\x76\x00\x00\x00"s +
-    "\xA5\x5A"s + "\x00\x00"s + "\x00\x00\x00\x1C"s + "\x00\x00\x00\x02"s + kCardText +
-    "\x00\x00"
-    "FLIO"
-    "\x00\xF8"s +
-    "\xF6\x06"s;
+const std::string& kGoodFile = test::kShoppingFile;
 
 std::vector<std::uint8_t> bytes(const std::string& s) {
     return {s.begin(), s.end()};
@@ -88,7 +82,11 @@ void put(std::string& file, std::size_t at, const std::string& value) {
 const Damage kDamages[] = {
     {"another calculator's signature", [](std::string& f) { put(f, 0, "**TI83F*"); },
      NoteFolioFault::kSignature,
-     "its signature is \"**TI83F*\", not \"**TI89**\", \"**TI92P*\" or \"**V200**\""},
+     "its signature is \"**TI83F*\" (TI-83 Plus, TI-84 Plus), not \"**TI89**\", \"**TI92P*\" or "
+     "\"**V200**\""},
+    {"the TI-92's signature", [](std::string& f) { put(f, 0, "**TI92**"); },
+     NoteFolioFault::kSignature,
+     "its signature is \"**TI92**\" (TI-92), not \"**TI89**\", \"**TI92P*\" or \"**V200**\""},
     {"a signature with control bytes", [](std::string& f) { put(f, 0, "ab\r\n\x01xyz"); },
      NoteFolioFault::kSignature,
      "its signature is \"ab\\x0D\\x0A\\x01xyz\", not \"**TI89**\", \"**TI92P*\" or \"**V200**\""},
@@ -109,8 +107,12 @@ const Damage kDamages[] = {
      "it holds 0 variables, not one"},
     {"data elsewhere", [](std::string& f) { put(f, 0x3C, "\x5A\x01"); },
      NoteFolioFault::kDataOffset, "its variable's data starts at 0x15a, not at 0x52"},
-    {"a text variable", [](std::string& f) { f[0x48] = 0x0C; }, NoteFolioFault::kVariableType,
-     "its variable has the type 0x0C, not 0x1C (NoteFolio)"},
+    {"a string variable", [](std::string& f) { f[0x48] = 0x0C; }, NoteFolioFault::kVariableType,
+     "its variable is a string (type 0x0C), not a NoteFolio document (type 0x1C)"},
+    {"a program", [](std::string& f) { f[0x48] = 0x12; }, NoteFolioFault::kVariableType,
+     "its variable is a program (type 0x12), not a NoteFolio document (type 0x1C)"},
+    {"a type without a name", [](std::string& f) { f[0x48] = 0x05; }, NoteFolioFault::kVariableType,
+     "its variable has the type 0x05, not 0x1C (NoteFolio)"},
     {"cut inside the header", [](std::string& f) { f.resize(60); }, NoteFolioFault::kTruncated,
      "it ends after 60 bytes, before the 102 of the shortest NoteFolio file"},
     {"cut one byte short of the shortest file", [](std::string& f) { f.resize(101); },
@@ -128,7 +130,17 @@ const Damage kDamages[] = {
      "its variable size field says 65564 bytes, but the file holds 28"},
     {"a non-zero byte before the card count", [](std::string& f) { f[0x5A] = 1; },
      NoteFolioFault::kContentsStart, "its byte at 0x5A is 0x01, not 0x00"},
-    {"another type tag", [](std::string& f) { f[118 - 5] = 'P'; }, NoteFolioFault::kTrailer,
+    {"another type tag", [](std::string& f) { f[118 - 5] = 'P'; }, NoteFolioFault::kOtherTag,
+     "its variable is of the calculator's \"other\" type with the tag \"FLIP\", not \"FLIO\""},
+    {"a compressed program's tag", [](std::string& f) { put(f, 118 - 8, "\0ppg\0\xF8"s); },
+     NoteFolioFault::kOtherTag,
+     "its variable is of the calculator's \"other\" type with the tag \"ppg\", not \"FLIO\""},
+    {"a tag of control bytes", [](std::string& f) { put(f, 118 - 6, "\x01\x02\0\xF8"s); },
+     NoteFolioFault::kOtherTag,
+     "its variable is of the calculator's \"other\" type with the tag \"FL\\x01\\x02\", not "
+     "\"FLIO\""},
+    {"a tag too long to be one", [](std::string& f) { put(f, 118 - 9, "FLIOX\0\xF8"s); },
+     NoteFolioFault::kTrailer,
      "it does not end in the NoteFolio trailer (zero, zero, \"FLIO\", zero, 0xF8) and a "
      "checksum"},
     {"no zero before the tag", [](std::string& f) { f[118 - 10] = '\r'; }, NoteFolioFault::kTrailer,
@@ -147,17 +159,72 @@ TEST(NoteFolioFileTest, EveryCheckRefusesItsDamageWithItsReason) {
         const NoteFolioReading reading = parse(file);
         EXPECT_EQ(reading.fault, d.fault) << d.what;
         EXPECT_EQ(reading.reason, d.reason) << d.what;
-        // Only the first five say the file is not a NoteFolio file; the rest, that it is damaged.
+        // Only the first six say the file is not a NoteFolio file; the rest, that it is damaged.
         EXPECT_EQ(isNoteFolio(reading.fault), d.fault >= NoteFolioFault::kTruncated) << d.what;
     }
 }
 
+// The checksum as the format defines it, summed here: every byte from the variable size field
+// (0x54) to the end of the trailer, in 16 bits, stored least significant byte first.
+void storeChecksum(std::string& file) {
+    unsigned sum = 0;
+    for (std::size_t i = 0x54; i + 2 < file.size(); ++i) {
+        sum += static_cast<unsigned char>(file[i]);
+    }
+    file[file.size() - 2] = static_cast<char>(sum & 0xFF);
+    file[file.size() - 1] = static_cast<char>(sum >> 8 & 0xFF);
+}
+
+// Each of the trailer's eight bytes damaged in turn, the checksum made to agree again, so that
+// only the trailer can tell. A changed letter of the tag makes another program's tag.
+TEST(NoteFolioFileTest, EveryTrailerByteIsChecked) {
+    const char* const kTrailerFault =
+        "it does not end in the NoteFolio trailer (zero, zero, \"FLIO\", zero, 0xF8) and a "
+        "checksum";
+    const struct {
+        NoteFolioFault fault;
+        const char* reason;
+    } kBytes[8] = {
+        {NoteFolioFault::kTrailer, kTrailerFault},  // the zero that ends the last card
+        {NoteFolioFault::kTrailer, kTrailerFault},  // the zero before the tag
+        {NoteFolioFault::kOtherTag,
+         "its variable is of the calculator's \"other\" type with the tag \"\\xB9LIO\", not "
+         "\"FLIO\""},
+        {NoteFolioFault::kOtherTag,
+         "its variable is of the calculator's \"other\" type with the tag \"F\\xB3IO\", not "
+         "\"FLIO\""},
+        {NoteFolioFault::kOtherTag,
+         "its variable is of the calculator's \"other\" type with the tag \"FL\\xB6O\", not "
+         "\"FLIO\""},
+        {NoteFolioFault::kOtherTag,
+         "its variable is of the calculator's \"other\" type with the tag \"FLI\\xB0\", not "
+         "\"FLIO\""},
+        {NoteFolioFault::kTrailer, kTrailerFault},  // the zero after the tag
+        {NoteFolioFault::kTrailer, kTrailerFault},  // 0xF8
+    };
+    constexpr std::size_t kTrailerAt = 118 - 2 - 8;
+    for (std::size_t i = 0; i < 8; ++i) {
+        std::string file = kGoodFile;
+        file[kTrailerAt + i] = static_cast<char>(file[kTrailerAt + i] ^ 0xFF);
+        storeChecksum(file);
+        const NoteFolioReading reading = parse(file);
+        EXPECT_EQ(reading.fault, kBytes[i].fault) << "trailer byte " << i;
+        EXPECT_EQ(reading.reason, kBytes[i].reason) << "trailer byte " << i;
+    }
+    std::string again = kGoodFile;
+    storeChecksum(again);
+    EXPECT_EQ(again, kGoodFile);  // the sum above is the format's
+}
+
+// Only the first bytes of a long file are read; the size named is the one on disk.
 TEST(NoteFolioFileTest, RefusesAFileLongerThanOneVariable) {
     const std::vector<std::uint8_t> head(kGoodFile.begin(), kGoodFile.end());
-    const NoteFolioReading reading = parseNoteFolio(head, 65626);
-    EXPECT_EQ(reading.fault, NoteFolioFault::kTooLong);
-    EXPECT_EQ(reading.reason,
-              "it has 65626 bytes, more than the 65625 of the longest NoteFolio file");
+    for (const std::size_t size : {65626, 70000}) {
+        const NoteFolioReading reading = parseNoteFolio(head, size);
+        EXPECT_EQ(reading.fault, NoteFolioFault::kTooLong);
+        EXPECT_EQ(reading.reason, "it has " + std::to_string(size) +
+                                      " bytes, more than the 65625 of the longest NoteFolio file");
+    }
 }
 
 // The header says NoteFolio by its signature, fixed bytes, one variable at 0x52 and its type;
@@ -182,7 +249,41 @@ TEST(NoteFolioFileTest, SaysNoteFolioFromTheHeaderAlone) {
     for (const Damage& d : kDamages) {
         std::string file = kGoodFile;
         d.damage(file);
-        EXPECT_EQ(says(file), isNoteFolio(d.fault)) << d.what;
+        // The tag is at the file's end, beyond the header.
+        EXPECT_EQ(says(file), isNoteFolio(d.fault) || d.fault == NoteFolioFault::kOtherTag)
+            << d.what;
+    }
+}
+
+// A calculator file starts with a link program's signature and its format's fixed bytes, as far
+// as the file goes; a text never does.
+TEST(NoteFolioFileTest, TellsACalculatorFileFromAText) {
+    const struct {
+        std::string head;
+        bool calculator;
+    } kHeads[] = {
+        {kGoodFile, true},
+        {"**TI89**\x01\x00"s, true},
+        {"**V200**\x01"s, true},
+        {"**TI92**", true},
+        {"**TI83F*\x1A\x0A\x00"s, true},
+        {"**TI85**\x1A\x0C\x00"s, true},
+        {"**TI82**\x1A\x0A"s, true},
+        {"**TI89**\r\n=\r\nMilk\r\n", false},
+        {"**TI83F*\x01\x00"s, false},
+        {"**TI92P*\x1A\x0A\x00"s, false},
+        {"**TI83F*\x1A\x0B\x00"s, false},
+        {"**TI89**\x01\x01"s, false},
+        {"**TI89*", false},
+        {"**TI99**\x01\x00"s, false},
+        {"notes\\lists\r\n", false},
+        {"", false},
+    };
+    for (const auto& h : kHeads) {
+        EXPECT_EQ(
+            isCalculatorFile(reinterpret_cast<const std::uint8_t*>(h.head.data()), h.head.size()),
+            h.calculator)
+            << h.head;
     }
 }
 

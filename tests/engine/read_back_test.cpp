@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion.h"
 #include "engine/notefolio_text.h"
+#include "fixtures.h"
 #include "test_support.h"
 
 #ifndef _WIN32
@@ -24,29 +26,11 @@ using test::SameBytes;
 using test::writeBytes;
 using namespace std::string_literals;
 
-const std::string kRule = "=====================================================\r\n";
+const std::string& kRule = test::kAccountRule;
 const std::string kBom = "\xEF\xBB\xBF";
 constexpr std::size_t kVariableData = 0x56;  // the round trip holds from here to the end
-
-// The shopping list as Pelmox writes it, spelled out byte by byte.
-const std::string kShoppingFile =
-    "**TI92P*"s + "\x01\x00"s + "main\0\0\0\0"s + "pelmox:20261213140509" + std::string(19, '\0') +
-    "\x01\x00"s + "\x52\x00\x00\x00"s + "lists\0\0\0"s + "\x1C\x00\x00\x00"s + "\x76\x00\x00\x00"s +
-    "\xA5\x5A"s + "\x00\x00"s + "\x00\x00\x00\x1C"s + "\x00\x00\x00\x02"s +
-    "Milk\rEggs\r\0Call\r"s +
-    "\x00\x00"
-    "FLIO"
-    "\x00\xF8"s +
-    "\xF6\x06"s;
-
-// The text a host writes: its own line ends.
-std::string hostLines(const std::string& lfText) {
-    std::string text;
-    for (const char c : lfText) {
-        text += c == '\n' ? std::string(kHostLineEnd) : std::string(1, c);
-    }
-    return text;
-}
+using test::hostLines;
+using test::kShoppingFile;
 
 // Stores a checksum at the end of a file, least significant byte first.
 void put16(std::string& file, int checksum) {
@@ -163,12 +147,16 @@ TEST_F(ReadBackTest, RefusesADamagedFileWithItsReason) {
                   "but its bytes add up to 0x6f6 (1782).\r\n");
 }
 
+// The size named is the file's on disk, not the bytes read to find it too long.
 TEST_F(ReadBackTest, RefusesAFileLongerThanOneVariable) {
-    std::string file = kShoppingFile;
-    file.resize(65626, 'x');
-    expectRefused(readBackFile(file), kDamagedNoteFolio,
-                  "Cannot read back this NoteFolio file: it has 65626 bytes, more than the 65625 "
-                  "of the longest NoteFolio file.\r\n");
+    for (const std::size_t size : {65626, 70000}) {
+        account.text.clear();
+        std::string file = kShoppingFile;
+        file.resize(size, 'x');
+        expectRefused(readBackFile(file), kDamagedNoteFolio,
+                      "Cannot read back this NoteFolio file: it has " + std::to_string(size) +
+                          " bytes, more than the 65625 of the longest NoteFolio file.\r\n");
+    }
 }
 
 TEST_F(ReadBackTest, RefusesAnEmptyFileAndADirectory) {
@@ -215,6 +203,67 @@ TEST_F(ReadBackTest, DoConvReadsBackOnlyWhatSaysNoteFolio) {
     EXPECT_EQ(account.text,
               "Cannot read back this NoteFolio file: it ends after 90 bytes, before the 102 of "
               "the shortest NoteFolio file.\r\n");
+}
+
+// A calculator file of another kind, as link programs write one: the signature, its format's
+// fixed bytes, then (for the 68k calculators) the folder, a comment, the number of variables,
+// where the data starts, and the variable's name, type and data, spelled out field by field.
+std::string calculatorFile(const std::string& signature, char type, char variables,
+                           const std::string& data) {
+    return signature + "\x01\x00"s + "main\0\0\0\0"s + std::string(40, '\0') + variables + "\x00"s +
+           "\x52\x00\x00\x00"s + "var\0\0\0\0\0"s + type + "\x00\x00\x00"s +
+           static_cast<char>(0x58 + data.size()) + "\x00\x00\x00"s + "\xA5\x5A\x00\x00"s + data +
+           "\x12\x34"s;
+}
+
+// Programs, strings, groups, other calculators' files and the "other"-type variables of other
+// programs are refused in both directions with what their header says, and nothing is written.
+TEST_F(ReadBackTest, RefusesCalculatorFilesOfOtherKindsWithWhatTheyAre) {
+    const std::string program = "\x00\x08\x00\x00\x00\x00\xE9\x12\xE4\x00\x00\xDC"s;
+    const struct {
+        const char* what;
+        std::string file;
+        const char* reason;
+    } kFiles[] = {
+        {"a TI-89 string", calculatorFile("**TI89**", 0x0C, 1, "\x00\x00\x00\x03\x00hi\x00\x2D"s),
+         "its variable is a string (type 0x0C), not a NoteFolio document (type 0x1C)"},
+        {"a TI-92 Plus program", calculatorFile("**TI92P*", 0x12, 1, program),
+         "its variable is a program (type 0x12), not a NoteFolio document (type 0x1C)"},
+        {"a Voyage 200 group", calculatorFile("**V200**", 0x12, 3, program),
+         "it holds 3 variables, not one"},
+        {"a TI-92 program", calculatorFile("**TI92**", 0x12, 1, program),
+         "its signature is \"**TI92**\" (TI-92), not \"**TI89**\", \"**TI92P*\" or "
+         "\"**V200**\""},
+        {"a TI-84 Plus program",
+         "**TI83F*\x1A\x0A\x00"s + "Single file dated" + std::string(25, '\0') + "\x0D\x00"s +
+             "\x0B\x00\x02\x00\x05PRGM\0\0\0\0\x02\x00\xBB\x6D\x4E\x01"s,
+         "its signature is \"**TI83F*\" (TI-83 Plus, TI-84 Plus), not \"**TI89**\", "
+         "\"**TI92P*\" or \"**V200**\""},
+        {"a TI-89 compressed program",
+         calculatorFile("**TI89**", 0x1C, 1, "\x00\x0A\x00\x00\x00\x01\x02\x03\x00ppg\x00\xF8"s),
+         "its variable is of the calculator's \"other\" type with the tag \"ppg\", not \"FLIO\""},
+        {"a Voyage 200 library",
+         calculatorFile("**V200**", 0x1C, 1,
+                        "\x00\x09\x00\x00\x00\x01\x02\x00"
+                        "dll\x00\xF8"s),
+         "its variable is of the calculator's \"other\" type with the tag \"dll\", not \"FLIO\""},
+    };
+    for (const auto& f : kFiles) {
+        for (const bool toText : {true, false}) {
+            account.text.clear();
+            input = dir / "var.89y";
+            writeBytes(input, f.file);
+            std::ostringstream names;
+            const int result = toText ? readBack(input, account, ofn, test::fixedTime)
+                                      : doConv(input, account, ofn, test::fixedTime, names);
+            EXPECT_EQ(result, kNotNoteFolio) << f.what;
+            EXPECT_EQ(account.text, "Not a NoteFolio file: "s + f.reason + ".\r\n") << f.what;
+            EXPECT_EQ(names.str(), "") << f.what;
+            EXPECT_EQ(ofn, "untouched") << f.what;
+            EXPECT_EQ(dir.names(), std::vector<std::string>{"var.89y"}) << f.what;
+            EXPECT_TRUE(SameBytes(f.file, readBytes(input))) << f.what;
+        }
+    }
 }
 
 // Converts a text for a model, reads the file back, converts that text again: the two files

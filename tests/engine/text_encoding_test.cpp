@@ -26,11 +26,14 @@ TEST(DecodeUtf8, WellFormedSequencesOnly) {
         {"\xF0\x9F\x98\x80", 4, U'😀'},
         {"\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
         {"\xC3\xA9tail", 2, U'é'},
-        {"\xC0\x80", 0, 0},          // overlong zero
-        {"\xC1\xBF", 0, 0},          // overlong 0x7F
-        {"\xE0\x9F\xBF", 0, 0},      // overlong 0x7FF
-        {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong 0xFFFF
-        {"\xED\xA0\x80", 0, 0},      // a surrogate
+        {"\xC0\x80", 0, 0},              // overlong zero
+        {"\xC1\xBF", 0, 0},              // overlong 0x7F
+        {"\xE0\x9F\xBF", 0, 0},          // overlong 0x7FF
+        {"\xF0\x8F\xBF\xBF", 0, 0},      // overlong 0xFFFF
+        {"\xED\xA0\x80", 0, 0},          // the first surrogate, U+D800
+        {"\xED\xBF\xBF", 0, 0},          // the last surrogate, U+DFFF
+        {"\xED\x9F\xBF", 3, U'\uD7FF'},  // the characters on either side of them
+        {"\xEE\x80\x80", 3, U'\uE000'},
         {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
         {"\xF5\x80\x80\x80", 0, 0},
         {"\x80", 0, 0},  // a continuation byte alone
@@ -69,6 +72,11 @@ TEST(DecideEncoding, OneDecisionForTheWholeFile) {
         {"mark and ASCII", "\xEF\xBB\xBFnotes\\lists\n", kAuto, utf8, 3, 0},
         {"mark alone", "\xEF\xBB\xBF", kAuto, utf8, 3, 0},
         {"two bytes of a mark", "\xEF\xBB", kAuto, cp1252, 0, 0},
+        {"two bytes of a mark and a letter",
+         "\xEF\xBB"
+         "A\\b\n",
+         kAuto, cp1252, 0, 0},
+        {"two bytes of a mark, forced", "\xEF\xBB\x41\\b\n", kUtf8, utf8, 0, 1},
         {"valid multi-byte", "notes\\caf\xC3\xA9\n", kAuto, utf8, 0, 0},
         {"Windows-1252 letter", "notes\\caf\xE9\n", kAuto, cp1252, 0, 0},
         {"invalid near the end", "a\\b\n=\nE = mc\xC2\xB2\nx\n\xBB end\n", kAuto, cp1252, 0, 0},
@@ -90,12 +98,16 @@ TEST(DecideEncoding, OneDecisionForTheWholeFile) {
          utf8, 0, 0},
         {"invalid past the first block", longAscii + "\n\xC3\xA9\n\xE9", kUtf8, utf8, 0, 3},
     };
+    // Each input decided both ways: read through as a stream, and held whole in memory.
     for (const Case& c : cases) {
         std::stringbuf in(c.bytes, std::ios::in | std::ios::binary);
-        const InputEncoding decided = decideEncoding(in, c.choice);
-        EXPECT_EQ(decided.encoding, c.encoding) << c.what;
-        EXPECT_EQ(decided.skipped, c.skipped) << c.what;
-        EXPECT_EQ(decided.invalidLine, c.invalidLine) << c.what;
+        const InputEncoding streamed = decideEncoding(in, c.choice);
+        const InputEncoding held = decideEncoding(bytesOf(c.bytes), c.bytes.size(), c.choice);
+        for (const InputEncoding& decided : {streamed, held}) {
+            EXPECT_EQ(decided.encoding, c.encoding) << c.what;
+            EXPECT_EQ(decided.skipped, c.skipped) << c.what;
+            EXPECT_EQ(decided.invalidLine, c.invalidLine) << c.what;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/ti_charset.h"
+#include "engine/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +65,13 @@ TEST(TiCharset, InputAliases) {
         {U'»', 0x16},
         {U'®', 0xB2},
         {U'μ', 0xB5},
-        {U'Ω', 0x93},
+        {U'\u2126', 0x93},  // the ohm sign, an alias of capital omega
         {U'∆', 0x84},
         // The calculator's own characters for the same things.
         {U'→', 0x16},
         {U'²', 0xB2},
         {U'µ', 0xB5},
-        {U'Ω', 0x93},
+        {U'\u03A9', 0x93},  // capital omega
         {U'Δ', 0x84},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "fixtures.h"
 #include "test_support.h"
 #include "tifiles_check.h"
 
@@ -20,26 +21,24 @@ using test::SameBytes;
 using test::writeBytes;
 using namespace std::string_literals;
 
-// A whole output file as the format lays it out, for the fixed time of test::fixedTime.
+// A whole output file as the format lays it out, for the fixed time of test::fixedTime: the
+// lengths and the checksum summed here.
 std::string expectedFile(const std::string& signature, const std::string& name, int count,
                          const std::string& text) {
-    const std::string label = "pelmox:20261213140509";
     const std::size_t length = text.size() + 102;
     const std::size_t size = text.size() + 12;
-    std::string file = signature + "\x01\x00"s + "main\0\0\0\0"s + label +
-                       std::string(40 - label.size(), '\0') + "\x01\x00"s + "\x52\x00\x00\x00"s +
-                       name + std::string(8 - name.size(), '\0') + "\x1C\x00\x00\x00"s;
+    std::string length4;
     for (int shift = 0; shift < 32; shift += 8) {
-        file += static_cast<char>((length >> shift) & 0xFF);
+        length4 += static_cast<char>((length >> shift) & 0xFF);
     }
-    file += "\xA5\x5A\x00\x00"s;
+    std::string size4;
     for (int shift = 24; shift >= 0; shift -= 8) {
-        file += static_cast<char>((size >> shift) & 0xFF);
+        size4 += static_cast<char>((size >> shift) & 0xFF);
     }
-    file += "\x00\x00\x00"s + static_cast<char>(count) + text +
-            "\x00\x00"
-            "FLIO"
-            "\x00\xF8"s;
+    std::string file = test::noteFolioHeader(signature, test::kFixedLabel,
+                                             name + std::string(8 - name.size(), '\0'), length4,
+                                             size4, static_cast<char>(count)) +
+                       text + test::kTrailerBytes;
     unsigned sum = 0;
     for (std::size_t i = 0x54; i < file.size(); ++i) {
         sum += static_cast<unsigned char>(file[i]);

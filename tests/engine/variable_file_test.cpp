@@ -1,9 +1,10 @@
-#include "engine/variable_file.h"
+#include "engine/notefolio_format.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "fixtures.h"
 #include "test_support.h"
 
 namespace pelmox {
@@ -24,41 +25,35 @@ std::string build(const std::string& label, const std::string& name, int count,
     return test::bytesOf(buildVariableFile(header, bytes(text)));
 }
 
-// The header block as the file format lays it out, field by field.
-std::string expectedHeader(const std::string& label, const std::string& name8,
-                           const std::string& length4, const std::string& size4, char count) {
-    std::string comment = label + std::string(40 - label.size(), '\0');
-    return "**TI92P*"s + "\x01\x00"s + "main\0\0\0\0"s + comment + "\x01\x00"s +
-           "\x52\x00\x00\x00"s + name8 + "\x1C"s + "\x00"s + "\x00\x00"s + length4 + "\xA5\x5A"s +
-           "\x00\x00"s + size4 + "\x00\x00\x00"s + std::string(1, count);
-}
+using test::kFixedLabel;
+using test::kTrailerBytes;
 
-const std::string kLabel = "pelmox:20261213140509";
-const std::string kTrailer =
-    "\x00\x00"
-    "FLIO"
-    "\x00\xF8"s;
+std::string expectedHeader(const std::string& name8, const std::string& length4,
+                           const std::string& size4, char count) {
+    return test::noteFolioHeader("**TI92P*", kFixedLabel, name8, length4, size4, count);
+}
 
 TEST(VariableFileTest, TwoCardExampleIsByteExact) {
     const std::string text = "Milk\rEggs\r\0Call\r"s;
     const std::string expected =
-        expectedHeader(kLabel, "lists\0\0\0"s, "\x76\x00\x00\x00"s, "\x00\x00\x00\x1C"s, 2) + text +
-        kTrailer + "\xF6\x06";
+        expectedHeader("lists\0\0\0"s, "\x76\x00\x00\x00"s, "\x00\x00\x00\x1C"s, 2) + text +
+        kTrailerBytes + "\xF6\x06";
     ASSERT_EQ(expected.size(), 118u);
-    EXPECT_TRUE(SameBytes(expected, build(kLabel, "lists", 2, text)));
+    EXPECT_TRUE(SameBytes(test::kShoppingFile, expected));
+    EXPECT_TRUE(SameBytes(expected, build(kFixedLabel, "lists", 2, text)));
 }
 
 TEST(VariableFileTest, EmptyDocumentIsByteExact) {
     const std::string expected =
-        expectedHeader(kLabel, "x\0\0\0\0\0\0\0"s, "\x66\x00\x00\x00"s, "\x00\x00\x00\x0C"s, 0) +
-        kTrailer + "\x2E\x02";  // 12 + 546 = 558
+        expectedHeader("x\0\0\0\0\0\0\0"s, "\x66\x00\x00\x00"s, "\x00\x00\x00\x0C"s, 0) +
+        kTrailerBytes + "\x2E\x02";  // 12 + 546 = 558
     ASSERT_EQ(expected.size(), 102u);
-    EXPECT_TRUE(SameBytes(expected, build(kLabel, "x", 0, "")));
+    EXPECT_TRUE(SameBytes(expected, build(kFixedLabel, "x", 0, "")));
 }
 
 TEST(VariableFileTest, NameFieldTakesEightBytesWithoutTerminator) {
-    EXPECT_EQ(build(kLabel, "abcdefgh", 0, "").substr(kVariableNameOffset, 9), "abcdefgh\x1C");
-    EXPECT_EQ(build(kLabel, "", 0, "").substr(kVariableNameOffset, 8), std::string(8, '\0'));
+    EXPECT_EQ(build(kFixedLabel, "abcdefgh", 0, "").substr(kVariableNameOffset, 9), "abcdefgh\x1C");
+    EXPECT_EQ(build(kFixedLabel, "", 0, "").substr(kVariableNameOffset, 8), std::string(8, '\0'));
 }
 
 TEST(VariableFileTest, CommentCopiesAtMost25Bytes) {
@@ -69,7 +64,7 @@ TEST(VariableFileTest, CommentCopiesAtMost25Bytes) {
 
 TEST(VariableFileTest, CardCountKeepsLowByteAndChecksumAddsWhatIsStored) {
     const std::string text(300, '\0');  // 301 cards, all empty
-    const std::string file = build(kLabel, "x", 301, text);
+    const std::string file = build(kFixedLabel, "x", 301, text);
     EXPECT_EQ(static_cast<unsigned char>(file[kCardCountOffset]), 301 % 256);
     // size bytes 0x01 0x38 (312), count byte 45, trailer 546
     const unsigned checksum = 0x01 + 0x38 + 45 + 546;
@@ -80,7 +75,7 @@ TEST(VariableFileTest, CardCountKeepsLowByteAndChecksumAddsWhatIsStored) {
 
 TEST(VariableFileTest, ChecksumWrapsAt16Bits) {
     const std::string text(65523, '\xFF');
-    const std::string file = build(kLabel, "x", 1, text);
+    const std::string file = build(kFixedLabel, "x", 1, text);
     // size bytes 0x00 0x00 0xFF 0xFF, count byte 1, 65,523 bytes of 0xFF, trailer 546: the sum
     // 16,709,422 keeps its low 16 bits, 63,278 (0xF72E).
     ASSERT_EQ(file.size(), 65523u + 102u);

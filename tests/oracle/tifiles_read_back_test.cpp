@@ -4,8 +4,10 @@
 #include <sstream>
 #include <string>
 
+#include "engine/conversion.h"
 #include "engine/notefolio_text.h"
 #include "engine/read_back.h"
+#include "fixtures.h"
 #include "test_support.h"
 #include "tifiles_write.h"
 
@@ -20,14 +22,7 @@ using namespace std::string_literals;
 
 constexpr std::size_t kVariableData = 0x56;  // the round trip holds from here to the end
 
-// The text a host writes: its own line ends.
-std::string hostLines(const std::string& lfText) {
-    std::string text;
-    for (const char c : lfText) {
-        text += c == '\n' ? std::string(kHostLineEnd) : std::string(1, c);
-    }
-    return text;
-}
+using test::hostLines;
 
 // Files that libtifiles writes, for each model, read back with their folder and cards.
 TEST(ReadBackOracleTest, ReadsFilesThatLibtifilesWrites) {
@@ -75,6 +70,43 @@ TEST(ReadBackOracleTest, ReadsFilesThatLibtifilesWrites) {
         EXPECT_TRUE(SameBytes(readBytes(path).substr(kVariableData),
                               readBytes(written).substr(kVariableData)))
             << m.name;
+    }
+}
+
+// Variables of other kinds, as libtifiles writes them, are refused in both directions with
+// what they are, and nothing is written beside them.
+TEST(ReadBackOracleTest, RefusesOtherVariablesThatLibtifilesWrites) {
+    const struct {
+        const char* name;
+        CalcModel model;
+        std::uint8_t type;
+        std::string data;
+        const char* reason;
+    } kFiles[] = {
+        {"words.89s", CALC_TI89, 0x0C, "\x00\x05\x00hi\x00\x2D"s,
+         "its variable is a string (type 0x0C), not a NoteFolio document (type 0x1C)"},
+        {"run.9xp", CALC_TI92P, 0x12, "\x00\x04\x00\x00\x00\xDC"s,
+         "its variable is a program (type 0x12), not a NoteFolio document (type 0x1C)"},
+        {"packed.89y", CALC_TI89, 0x1C, "\x00\x0A\x00\x00\x00\x01\x02\x03\x00ppg\x00\xF8"s,
+         "its variable is of the calculator's \"other\" type with the tag \"ppg\", not "
+         "\"FLIO\""},
+    };
+    for (const auto& f : kFiles) {
+        for (const bool toText : {true, false}) {
+            test::ScratchDir dir;
+            const fs::path path = dir / f.name;
+            ASSERT_TRUE(test::writeWithTifiles(path, f.model, "main", "var", f.data, f.type))
+                << f.name;
+            test::StringSink log;
+            std::ostringstream names;
+            fs::path ofn;
+            const int result = toText ? readBack(path, log, ofn, test::fixedTime)
+                                      : doConv(path, log, ofn, test::fixedTime, names);
+            EXPECT_EQ(result, kNotNoteFolio) << f.name;
+            EXPECT_EQ(log.text, "Not a NoteFolio file: "s + f.reason + ".\r\n") << f.name;
+            EXPECT_EQ(names.str(), "") << f.name;
+            EXPECT_EQ(dir.names(), std::vector<std::string>{f.name}) << f.name;
+        }
     }
 }
 

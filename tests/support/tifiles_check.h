@@ -16,7 +16,7 @@
 #include <tifiles.h>
 #undef restrict
 
-#include "engine/variable_file.h"
+#include "engine/notefolio_format.h"
 
 namespace pelmox::test {
 
@@ -142,7 +142,6 @@ inline ::testing::AssertionResult ReadsBackWithTifiles(const std::filesystem::pa
 
 #else  // no libtifiles for this host: the checks pass here and hold in the Linux suite
 
-#include "engine/variable_file.h"
 
 namespace pelmox::test {
 

@@ -2,6 +2,7 @@
 // software writes the files it receives from a calculator.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,12 +14,12 @@
 
 namespace pelmox::test {
 
-// One variable of type 0x1C (NoteFolio) in folder, named name, holding data as libtifiles
-// holds a variable: from the contents' size (two bytes, most significant first) to the end of
-// the type tag.
+// One variable of the given type (0x1C: the "other" type, NoteFolio's) in folder, named name,
+// holding data as libtifiles holds a variable: from the contents' size (two bytes, most
+// significant first) to its end (for type 0x1C, the end of the type tag).
 inline bool writeWithTifiles(const std::filesystem::path& path, CalcModel model,
                              const std::string& folder, const std::string& name,
-                             const std::string& data) {
+                             const std::string& data, std::uint8_t type = 0x1C) {
     static const bool initialised = tifiles_library_init() == 0;
     (void)initialised;
     FileContent* content = tifiles_content_create_regular(model);
@@ -29,7 +30,7 @@ inline bool writeWithTifiles(const std::filesystem::path& path, CalcModel model,
     VarEntry* entry = tifiles_ve_create();
     std::strncpy(entry->folder, folder.c_str(), sizeof entry->folder - 1);
     std::strncpy(entry->name, name.c_str(), sizeof entry->name - 1);
-    entry->type = 0x1C;
+    entry->type = type;
     entry->size = static_cast<uint32_t>(data.size());
     entry->data = static_cast<uint8_t*>(tifiles_ve_alloc_data(data.size()));
     std::memcpy(entry->data, data.data(), data.size());

@@ -1,17 +1,25 @@
-// The output side of a conversion: a TI-92 Plus variable file (.v2y) that holds one NoteFolio
-// document. The whole file is built as bytes here; writing it out is the caller's last step.
+// The NoteFolio variable file (.v2y, .9xy, .89y) in one place: its layout, the header
+// template, the signatures per model, the trailer and the checksum; the writer that builds a
+// file around card text, the reader that checks a file and takes it apart, and the
+// identification of what a calculator file is.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace pelmox {
 
+// The most card text the variable's 16-bit size field can count (the size adds 12 bytes).
+inline constexpr std::size_t kMaxCardText = 65523;
+
+// ---------------------------------------------------------------- Layout
+
 // Offsets of the header's per-file fields; the fixed bytes around them are the template's
-// (variable_file.cpp), which checks that each field falls in a slot of its own. Numbers are
+// (notefolio_format.cpp), which checks that each field falls in a slot of its own. Numbers are
 // little-endian unless the field says otherwise.
 inline constexpr std::size_t kSignatureOffset = 0x00;  // 8 bytes, see ModelFile
 inline constexpr std::size_t kSignatureSize = 8;
@@ -57,6 +65,8 @@ inline constexpr std::array<std::uint8_t, kTrailerSize> kTrailer = {0x00, 0x00, 
 
 using Header = std::array<std::uint8_t, kHeaderSize>;
 
+// ---------------------------------------------------------------- Models
+
 // The calculators a file is written for. They share the variable format and differ in the
 // file's extension and signature only.
 enum class Model { kVoyage200, kTi92Plus, kTi89 };
@@ -69,6 +79,8 @@ struct ModelFile {
 // Voyage 200: .v2y and "**TI92P*"; TI-92 Plus: .9xy and "**TI92P*"; TI-89 and TI-89
 // Titanium: .89y and "**TI89**".
 const ModelFile& modelFile(Model model);
+
+// ---------------------------------------------------------------- Writing
 
 // A header with the template copied in, the model's signature, and every per-file field still
 // zero.
@@ -96,5 +108,62 @@ std::vector<std::uint8_t> buildVariableFile(const Header& header,
 // through the end of the trailer.
 std::uint16_t fileChecksum(const std::uint8_t* file, std::size_t size);
 std::uint16_t fileChecksum(const std::vector<std::uint8_t>& file);
+
+// ---------------------------------------------------------------- Reading and identifying
+
+// The longest file that holds one variable.
+inline constexpr std::size_t kMaxNoteFolioFile = kMaxCardText + kFileOverhead;
+
+// What a check found wrong, in the order the checks run. The first six mean the file is no
+// NoteFolio file at all; the rest, that it is one but damaged.
+enum class NoteFolioFault {
+    kNone,
+    kSignature,      // not "**TI89**", "**TI92P*" or "**V200**"
+    kFixedBytes,     // 0x08, 0x50 or 0x52 do not hold the format's fixed bytes
+    kVariableCount,  // not exactly one variable
+    kDataOffset,     // the variable's data does not start at 0x52
+    kVariableType,   // not type 0x1C
+    kOtherTag,       // type 0x1C, the calculator's "other" type, with a tag that is not "FLIO"
+    kTruncated,      // shorter than the smallest NoteFolio file
+    kTooLong,        // longer than one variable can be
+    kFileLength,     // the file length field disagrees with the file's size
+    kVariableSize,   // the variable size field disagrees with the file length
+    kContentsStart,  // the three bytes before the card count are not zero
+    kTrailer,        // not zero, zero, "FLIO", zero, 0xF8 before the checksum
+    kChecksum,       // the stored checksum disagrees with the bytes
+};
+
+constexpr bool isNoteFolio(NoteFolioFault fault) {
+    return fault == NoteFolioFault::kNone || fault >= NoteFolioFault::kTruncated;
+}
+
+struct NoteFolioFile {
+    std::string signature;  // the 8 bytes at offset 0x00
+    std::string folder;     // calculator bytes, up to the field's first zero
+    std::string name;       // calculator bytes, up to the field's first zero
+    std::uint8_t cardCount = 0;
+    std::vector<std::uint8_t> cardText;  // cards, a zero byte between two
+    std::uint16_t checksum = 0;
+};
+
+struct NoteFolioReading {
+    NoteFolioFault fault = NoteFolioFault::kNone;
+    std::string reason;  // one sentence (UTF-8, no line end) for a fault
+    NoteFolioFile file;
+};
+
+// Whether bytes, the first `size` bytes of a file, start the way a calculator file does: a link
+// program's signature ("**TI89**", "**TI83F*", ...) and the fixed bytes its format puts after
+// it, as far as the file has them. No text starts so.
+bool isCalculatorFile(const std::uint8_t* bytes, std::size_t size);
+
+// Whether bytes, the first `size` bytes of a file, start the way a NoteFolio file does: the
+// signature, the fixed bytes, one variable whose data starts at 0x52, type 0x1C. A file
+// shorter than the header passes when every byte it has agrees; it needs its signature.
+bool saysNoteFolio(const std::uint8_t* bytes, std::size_t size);
+
+// Checks a whole file and takes it apart. fileSize is the file's size on disk when bytes hold
+// only its first kMaxNoteFolioFile + 1.
+NoteFolioReading parseNoteFolio(const std::vector<std::uint8_t>& bytes, std::size_t fileSize);
 
 }  // namespace pelmox

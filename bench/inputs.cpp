@@ -1,0 +1,117 @@
+#include "inputs.h"
+
+#include <cstdio>
+
+#include "helpers.h"
+
+namespace pelmox::bench {
+
+// Removed with everything in it when the run ends.
+const fs::path& scratch() {
+    static const pelmox::test::ScratchDir dir("pelmox-bench-");
+    [[maybe_unused]] static const bool made = [] {
+        fs::create_directories(dir.path() / "small");
+        fs::create_directories(dir.path() / "copies");
+        return true;
+    }();
+    return dir.path();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    pelmox::test::writeBytes(path, bytes);
+}
+
+// A comment preamble, then cards of ten 58-character lines, with the last card filled so that
+// the card text is exactly the most a document holds.
+namespace {
+
+std::string largestLegalInput() {
+    std::string text =
+        "notes\\big\r\nThe largest document Pelmox converts:\r\nmany cards,\r\n"
+        "every byte that fits.\r\n";
+    const std::string line(58, 'x');
+    std::size_t kept = 0;
+    for (int card = 0;; ++card) {
+        const std::string title = "Card " + std::to_string(card + 1);
+        const std::size_t cardBytes =
+            (card > 0 ? 1 : 0) + title.size() + 1 + 10 * (line.size() + 1);
+        if (kept + cardBytes + 100 > kMaxCardText) {
+            break;
+        }
+        text += "=\r\n" + title + "\r\n";
+        for (int i = 0; i < 10; ++i) {
+            text += line + "\r\n";
+        }
+        kept += cardBytes;
+    }
+    const std::size_t rest = kMaxCardText - kept - 1;  // after the last zero byte
+    return text + "=\r\n" + std::string(rest - 1, 'y') + "\r\n";
+}
+
+}  // namespace
+
+const fs::path& largestInput() {
+    static const fs::path path = [] {
+        fs::path p = scratch() / "big.txt";
+        writeFile(p, largestLegalInput());
+        return p;
+    }();
+    return path;
+}
+
+// 10 MB of comment lines after the name line: every line is listed, and the run ends with
+// result 5 (no cards).
+const fs::path& tenMegabyteComments() {
+    static const fs::path path = [] {
+        std::string text = "notes\\comments\r\n";
+        char line[80];
+        for (int i = 0; text.size() < 10'000'000; ++i) {
+            const int n = std::snprintf(
+                line, sizeof line, "Comment line %07d of a long preamble, never a card.\r\n", i);
+            text.append(line, static_cast<std::size_t>(n));
+        }
+        fs::path p = scratch() / "comments.txt";
+        writeFile(p, text);
+        return p;
+    }();
+    return path;
+}
+
+const std::vector<std::string>& smallInputs() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 1000; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "n%04d", i);
+            const fs::path p = scratch() / "small" / (std::string(name) + ".txt");
+            writeFile(p, std::string("notes\\") + name +
+                             "\r\nA small note\r\n=\r\nTitle\r\nOne line\r\n=\r\nSecond card\r\n");
+            names.push_back(p.string());
+        }
+        return names;
+    }();
+    return files;
+}
+
+void removeMatching(const fs::path& dir, const std::string& extension) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == extension) {
+            fs::remove(entry.path());
+        }
+    }
+}
+
+bool wanted(const std::vector<std::string>& only, const std::string& name) {
+    if (only.empty()) {
+        return true;
+    }
+    // A group ("window") or a figure of it ("window-start-bus") was asked for.
+    for (const std::string& prefix : only) {
+        if (name.rfind(prefix, 0) == 0 || prefix.rfind(name, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace pelmox::bench

@@ -1,0 +1,181 @@
+#include "engine/line_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/spare_buffer.h"
+
+namespace pelmox {
+
+namespace {
+
+// The block kept for the next reader on this thread.
+thread_local std::vector<std::uint8_t> spareBlock;
+
+// Whether any byte has its high bit set, and whether any is zero: one pass, in a loop the
+// compiler vectorises.
+struct ByteKinds {
+    bool high;
+    bool zero;
+};
+ByteKinds byteKinds(const std::uint8_t* bytes, std::size_t size) {
+    std::uint8_t any = 0;
+    std::uint8_t least = 0xFF;
+    for (std::size_t at = 0; at < size; ++at) {
+        any |= bytes[at];
+        least = std::min(least, bytes[at]);
+    }
+    return {(any & 0x80) != 0, least == 0};
+}
+
+}  // namespace
+
+LineReader::LineReader(std::streambuf& in, std::size_t start)
+    : in_(in), block_(takeSpare(spareBlock, kBlockSize + kSlack)), start_(start) {
+    if (start_ != 0) {
+        rewind();
+    }
+}
+
+LineReader::~LineReader() {
+    keepSpare(spareBlock, block_);
+}
+
+bool LineReader::refill() {
+    if (drained_) {
+        return false;  // the block keeps what it holds, for a rewind
+    }
+    next_ = 0;
+    end_ = 0;
+    const bool first = !filled_;
+    filled_ = true;
+    const std::streamsize got =
+        in_.sgetn(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(kBlockSize));
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    // A stream returns fewer bytes than asked for only at its end (or on an error, which ends
+    // the input the same way).
+    drained_ = end_ < kBlockSize;
+    if (first && drained_ && start_ == 0) {
+        whole_ = true;
+        const ByteKinds kinds = byteKinds(block_.data(), end_);
+        zeroFree_ = !kinds.zero;
+        plain_ = zeroFree_ && !kinds.high;
+    }
+    return end_ > 0;
+}
+
+void LineReader::head(const std::uint8_t*& bytes, std::size_t& size) {
+    if (!filled_) {
+        refill();
+    }
+    bytes = block_.data();
+    size = end_;
+}
+
+bool LineReader::wholeInput(const std::uint8_t*& bytes, std::size_t& size) {
+    head(bytes, size);
+    return whole_;
+}
+
+void LineReader::startAt(std::size_t start) {
+    start_ = start;
+    rewind();
+}
+
+std::size_t LineReader::readHeld(std::uint8_t* dst, std::size_t capacity, std::size_t keep) {
+    if (next_ == end_) {
+        eof_ = true;
+        return 0;
+    }
+    const std::uint8_t* const line = &block_[next_];
+    const std::size_t available = std::min(capacity - 1, end_ - next_);
+    const void* lineFeed = std::memchr(line, '\n', available);
+    const std::size_t take =
+        lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) - line + 1 : available;
+    line_ = nextLine_;
+    nextLine_ += lineFeed != nullptr;
+    // As the general read: a line that stops short of the capacity without a line feed ran
+    // into the end of the input.
+    eof_ = lineFeed == nullptr && take < capacity - 1;
+    next_ += take;
+    const std::size_t kept = std::min(take, keep);
+    // A short line is copied as a fixed run of bytes, which needs no call, where dst has room
+    // for that run: the block always has.
+    if (kept <= kSlack && capacity >= kSlack && keep >= kSlack - 1) {
+        std::memcpy(dst, line, kSlack);
+    } else {
+        std::memcpy(dst, line, kept);
+    }
+    dst[kept] = 0;
+    return take;
+}
+
+std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_t keep) {
+    if (eof_ || capacity < 2) {
+        return 0;
+    }
+    if (whole_ && zeroFree_) {
+        return readHeld(dst, capacity, keep);
+    }
+    std::size_t n = 0;
+    while (n + 1 < capacity) {
+        if (next_ == end_ && !refill()) {
+            eof_ = true;  // this read ran into the end of the input
+            break;
+        }
+        const std::uint8_t* from = &block_[next_];
+        const std::size_t available = std::min(capacity - 1 - n, end_ - next_);
+        const void* lineFeed = std::memchr(from, '\n', available);
+        const std::size_t take =
+            lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) - from + 1 : available;
+        if (n == 0) {
+            line_ = nextLine_;
+        }
+        nextLine_ += lineFeed != nullptr;
+        if (n < keep) {
+            std::memcpy(dst + n, from, std::min(take, keep - n));
+        }
+        next_ += take;
+        n += take;
+        if (lineFeed != nullptr) {
+            break;
+        }
+    }
+    if (n > 0) {
+        dst[std::min(n, keep)] = 0;
+    }
+    return n;
+}
+
+InputEncoding LineReader::chooseEncoding(EncodingChoice choice) {
+    InputEncoding reading;
+    if (choice == EncodingChoice::kWindows1252) {
+        return reading;
+    }
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    if (!wholeInput(bytes, size)) {
+        in_.pubseekpos(0, std::ios_base::in);  // from the first byte again
+        reading = decideEncoding(in_, choice);
+    } else if (!plain_ || choice != EncodingChoice::kAuto) {
+        reading = decideEncoding(bytes, size, choice);
+    }
+    startAt(reading.skipped);
+    return reading;
+}
+
+void LineReader::rewind() {
+    eof_ = false;
+    line_ = 0;
+    nextLine_ = 1;
+    if (whole_ && start_ <= end_) {
+        next_ = start_;  // the block still holds the input
+        return;
+    }
+    in_.pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
+    next_ = end_ = 0;
+    filled_ = true;  // what the block held is no longer the start of the input
+    whole_ = plain_ = zeroFree_ = drained_ = false;
+}
+
+}  // namespace pelmox

@@ -1,0 +1,51 @@
+// The way from the computer to the calculator: a card text file converted into a NoteFolio
+// file beside it. The switch (conversion.h) has opened the input and found it no calculator
+// file; this road reads it through to the end.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <streambuf>
+#include <string>
+
+#include "engine/card_text.h"
+#include "engine/input_file.h"
+#include "engine/request.h"
+#include "engine/result.h"
+#include "engine/text_sink.h"
+
+namespace pelmox {
+
+// The text road's work in memory: the encoding decision, the name line, the label, the cards
+// and their listing, and the finished file's bytes, with the account all of this gives. No file
+// is opened, named or written here.
+struct TextFile {
+    int result = kConverted;  // for kConverted, cards.file holds the finished file
+    std::string folder;       // the names as the host spells them
+    std::string name;
+    std::tm time{};  // of the label, read once from the request's clock
+    CardText cards;
+    std::size_t size = 0;  // of the finished file
+};
+
+// Hears the names (as the host spells them) once they pass their checks, before the label:
+// where the account names the output file.
+using NamesPassed = std::function<void(const std::string& folder, const std::string& name)>;
+
+// Builds the file from the text that `reader` reads (not read from yet).
+TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, TextSink& outBox,
+                       const NamesPassed& namesPassed);
+
+// Converts the text that `reader` reads from `input` (not read from yet) into the NoteFolio
+// file for the request's model, appending the account to outBox and the names line to its
+// names channel, and returns a ResultCode. ofn as doConv fills it in.
+int convertText(const ConversionRequest& request, LineReader& reader, InputFile& input,
+                TextSink& outBox, std::filesystem::path& ofn);
+
+// Appends the first num lines of the open input, read from its start, between two rules, each
+// shown as the input's encoding reads it.
+void showHead(LineReader& fp, int num, TextSink& outBox,
+              Encoding encoding = Encoding::kWindows1252);
+
+}  // namespace pelmox
