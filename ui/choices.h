@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "engine/variable_file.h"
+#include "engine/notefolio_format.h"
 
 namespace pelmox {
 

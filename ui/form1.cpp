@@ -513,8 +513,7 @@ int Form1::runConversion(const QString& path) {
     appendToOutBox(QString::fromUtf8(kOpeningPrefix) + path + QString::fromUtf8(kOpeningSuffix));
     ConvertBtn->setEnabled(false);
     OutBoxSink sink([this](std::string_view utf8) { appendAccount(utf8); });
-    const int result =
-        doConv(toPath(path), sink, ofn, readLocalTime, std::cout, conversionOptions());
+    const int result = doConv(ConversionRequest(toPath(path), conversionOptions()), sink, ofn);
     appendToOutBox(QString::fromUtf8(closingText(result)));
     return result;
 }

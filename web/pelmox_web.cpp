@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,8 +21,8 @@ namespace fs = std::filesystem;
 const fs::path kWorkFolder = "/pelmox";
 
 // The account as pelmox-cli prints it: CR LF becomes LF, a lone CR stays, and the names line
-// comes in between where the converter writes it.
-class AccountText : public pelmox::TextSink, public std::streambuf {
+// comes in between where the converter sends it.
+class AccountText : public pelmox::TextSink {
 public:
     void AppendText(std::string_view utf8) override {
         std::size_t from = 0;
@@ -35,19 +33,8 @@ public:
         }
         text.append(utf8.substr(from));
     }
+    void AppendNames(std::string_view line) override { text.append(line); }
     std::string text;
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        text.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            text += traits_type::to_char_type(c);
-        }
-        return traits_type::not_eof(c);
-    }
 };
 
 pelmox::Model modelNamed(const std::string& name) {
@@ -82,11 +69,12 @@ emscripten::val convert(const std::string& fileName, const std::string& bytes,
     }
 
     AccountText account;
-    std::ostream names(&account);
     account.AppendText(pelmox::kOpeningPrefix + inFile.u8string() + pelmox::kOpeningSuffix);
     fs::path ofn;
-    const pelmox::ConversionOptions options{modelNamed(model), encodingNamed(encoding)};
-    const int result = pelmox::doConv(inFile, account, ofn, pelmox::readLocalTime, names, options);
+    pelmox::ConversionOptions options;
+    options.model = modelNamed(model);
+    options.encoding = encodingNamed(encoding);
+    const int result = pelmox::doConv(pelmox::ConversionRequest(inFile, options), account, ofn);
     account.AppendText(pelmox::closingText(result));
     account.AppendText("\n");
 
