@@ -13,6 +13,7 @@
 
 #include "engine/account_text.h"
 #include "engine/card_text.h"
+#include "engine/failure_reason.h"
 #include "engine/notefolio_file.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
@@ -140,6 +141,13 @@ int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* i
     return code;
 }
 
+// A failure that the system gave a reason for, with the reason on a line of its own.
+int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
+    reject(outBox, code, shown(path));
+    outBox.AppendText(reasonLine(why));
+    return code;
+}
+
 // Result 9, with the line and column of the character or the line of the invalid text.
 int rejectCharacter(TextSink& outBox, const InputFault& fault) {
     const std::string line = std::to_string(fault.line);
@@ -170,6 +178,7 @@ public:
 #else
         file_ = std::fopen(path.c_str(), "rb");
 #endif
+        error_ = lastError();
         if (file_ != nullptr) {
             std::setvbuf(file_, nullptr, _IONBF, 0);
         }
@@ -182,6 +191,9 @@ public:
 
     bool is_open() const {
         return file_ != nullptr;
+    }
+    const std::error_code& error() const {
+        return error_;
     }
     void close() {
         if (file_ != nullptr) {
@@ -227,23 +239,26 @@ private:
     }
 
     std::FILE* file_ = nullptr;
+    std::error_code error_;  // why it did not open
     char ahead_ = 0;
 };
 
-// The whole file goes out in one write, to a temporary file that is renamed into place.
-int writeOutput(const std::uint8_t* file, std::size_t size, const fs::path& ofn, TextSink& outBox) {
+// The whole file goes out in one write, to a temporary file that takes the output's name
+// when it is complete; a name that another file took meanwhile is passed over, as taken.
+int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs::path& ofn,
+                TextSink& outBox) {
     OutputFile out(ofn);
     if (!out.create()) {
-        return reject(outBox, kCreateFailed, shown(ofn));
+        return rejectFor(outBox, kCreateFailed, ofn, out.error());
     }
     if (!out.write(file, size)) {
-        return reject(outBox, kWriteFailed, shown(ofn));
+        return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     const unsigned checksum = file[size - 2] | file[size - 1] << 8;
     outBox.AppendText(
         fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)}));
-    if (!out.commit()) {
-        return reject(outBox, kWriteFailed, shown(ofn));
+    if (!commitUnder(name, out, ofn, outBox)) {
+        return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     return kConverted;
 }
@@ -309,13 +324,13 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
            std::ostream& names, const ConversionOptions& options) {
     // Opened for reading only, and only a regular file: a directory, a FIFO or a device is
     // refused before it is opened, since opening a FIFO waits for a writer that may never come.
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::status(inFile, ec))) {
-        return reject(outBox, kOpenFailed, shown(inFile));
+    std::error_code why;
+    if (!isRegularFile(inFile, why)) {
+        return rejectFor(outBox, kOpenFailed, inFile, why);
     }
     InputFile input(inFile);
     if (!input.is_open()) {
-        return reject(outBox, kOpenFailed, shown(inFile));
+        return rejectFor(outBox, kOpenFailed, inFile, input.error());
     }
     LineReader reader(input);
     // A NoteFolio file goes the other way: it is read back into a text. Its first bytes tell,
@@ -379,13 +394,17 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
     completeHeader(header, cards.length, cards.count, calculator.name);
+    if (options.keepFolder) {
+        setFolder(header, calculator.folder);
+    }
 
-    avoidClash(ofn, now, outBox);
+    OutputName outputName(ofn, now);
+    ofn = outputName.avoidClash(outBox);
     if (!isPlainFileName(folder + "." + name + extension)) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
     const std::size_t size = finishVariableFile(header, cards.file.data(), cards.length);
-    return writeOutput(cards.file.data(), size, ofn, outBox);
+    return writeOutput(cards.file.data(), size, outputName, ofn, outBox);
 }
 
 }  // namespace pelmox
