@@ -14,6 +14,7 @@
 #include "engine/account_text.h"
 #include "engine/card_text.h"
 #include "engine/failure_reason.h"
+#include "engine/missing_characters.h"
 #include "engine/notefolio_file.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
@@ -98,6 +99,9 @@ constexpr std::array<ResultTexts, kResultCodeCount> kResultTexts = resultTable()
 // Result 9's other account text, for a file read as UTF-8 that is not.
 constexpr char kInvalidUtf8Text[] = "Line %d: the text is not valid UTF-8.\r\n";
 
+// Result 9 lists this many of the characters the calculator lacks, and counts the rest.
+constexpr std::size_t kListedMissingCharacters = 20;
+
 constexpr char kColonRule[] = "::::::::::::::::::::::::::::::::::::::::\r\n";
 constexpr int kHeadLines = 10;
 constexpr std::size_t kHeadLineCapacity = 1023;
@@ -148,17 +152,46 @@ int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error
     return code;
 }
 
-// Result 9, with the line and column of the character or the line of the invalid text.
-int rejectCharacter(TextSink& outBox, const InputFault& fault) {
+// The account line of one character the calculator lacks.
+std::string missingCharacterLine(const InputFault& fault) {
+    std::string character;
+    appendUtf8(character, fault.fault.character);
+    return fillIn(resultTexts(kNoCalculatorCharacter).account,
+                  {std::to_string(fault.line), std::to_string(fault.fault.column), character,
+                   codePointDigits(fault.fault.character)});
+}
+
+// Result 9, with the line and column of the character or the line of the invalid text. Where
+// the input is at hand, every other character the calculator lacks follows, up to a limit,
+// so that one run shows all that must change.
+int rejectCharacter(TextSink& outBox, const InputFault& fault, LineReader* input = nullptr) {
     const std::string line = std::to_string(fault.line);
     if (fault.fault.kind == CharacterFault::kInvalidUtf8) {
         outBox.AppendText(fillIn(kInvalidUtf8Text, {line}));
-    } else {
-        std::string character;
-        appendUtf8(character, fault.fault.character);
-        outBox.AppendText(fillIn(resultTexts(kNoCalculatorCharacter).account,
-                                 {line, std::to_string(fault.fault.column), character,
-                                  codePointDigits(fault.fault.character)}));
+        return kNoCalculatorCharacter;
+    }
+    outBox.AppendText(missingCharacterLine(fault));
+    if (input == nullptr) {
+        return kNoCalculatorCharacter;
+    }
+    const MissingCharacters all = missingCharacters(*input, kListedMissingCharacters + 1);
+    std::size_t shown = 1;
+    int more = all.more;
+    for (const InputFault& other : all.listed) {
+        const bool after = other.line > fault.line ||
+                           (other.line == fault.line && other.fault.column > fault.fault.column);
+        if (!after) {
+            continue;
+        }
+        if (shown < kListedMissingCharacters) {
+            outBox.AppendText(missingCharacterLine(other));
+            ++shown;
+        } else {
+            ++more;
+        }
+    }
+    if (more > 0) {
+        outBox.AppendText(fillIn("and %d more.\r\n", {std::to_string(more)}));
     }
     return kNoCalculatorCharacter;
 }
@@ -363,7 +396,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
     printNames(names, folder, name);
     const CalculatorNames calculator = calculatorNames(nameLine, encoding);
     if (calculator.fault.fault.kind != CharacterFault::kNone) {
-        return rejectCharacter(outBox, calculator.fault);
+        return rejectCharacter(outBox, calculator.fault, &reader);
     }
     if (calculator.folder.size() > kMaxNameLength || calculator.name.size() > kMaxNameLength) {
         return reject(outBox, kNameTooLong, {}, &reader, encoding);
@@ -388,7 +421,7 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
         return reject(outBox, kTextTooLong);
     }
     if (cards.outcome == CardText::kCharacterFault) {
-        return rejectCharacter(outBox, cards.fault);
+        return rejectCharacter(outBox, cards.fault, &reader);
     }
     input.close();
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",

@@ -138,9 +138,13 @@ void BatchRunTest::failedRun_data() {
                                        kRequest;
     QTest::newRow("7 text too long") << QByteArray("x\\y\n=\n") + QByteArray(70000, 'a')
                                      << QStringLiteral("     Card text too long (>65523 bytes)");
+    // Result 9's box names the first place, which the window would take away with it.
     QTest::newRow("9 not on the calculator")
-        << QByteArray("x\\y\n=\nok \xF0\x9F\x98\x80\n")
-        << QStringLiteral("     Character not on the calculator");
+        << QByteArray("x\\y\n=\nok\nok \xF0\x9F\x98\x80 \xE2\x82\xAC\n")
+        << QStringLiteral(
+               "     Character not on the calculator\r\n"
+               "     Line 4, column 4: the calculator has no character \U0001F600 "
+               "(U+1F600).");
     QByteArray damaged = shoppingFile();
     damaged[0x5C] = 'm';
     QTest::newRow("11 damaged NoteFolio file")
