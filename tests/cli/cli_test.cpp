@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 using test::readBytes;
 using test::SameBytes;
 using test::writeBytes;
+using namespace std::string_literals;
 
 struct CliRun {
     int status;
@@ -363,6 +364,32 @@ TEST_F(CliTest, OneNameInOneRunLosesNothing) {
     }
     std::sort(lastLines.begin(), lastLines.end());
     EXPECT_EQ(lastLines, days);
+}
+
+// --keep-folder stores the document in the name line's folder; read back and converted again
+// with the option, it gives the same file (but for the time in its comment label).
+TEST_F(CliTest, KeepFolderComesBackTheSame) {
+    const fs::path notes = dir / "notes.txt";
+    writeBytes(notes, "study\\lists\n=\nMilk\n");
+    ASSERT_EQ(cli("--keep-folder " + quoted(notes)).status, 0);
+    const std::string first = readBytes(dir / "study.lists.v2y");
+    ASSERT_EQ(first.size(), 107u);
+    EXPECT_TRUE(SameBytes("study\0\0\0"s, first.substr(0x0A, 8)));
+
+    ASSERT_EQ(cli("--to-text " + quoted(dir / "study.lists.v2y")).status, 0);
+    fs::create_directory(dir / "again");
+    fs::copy_file(dir / "study.lists.txt", dir / "again" / "notes.txt");
+    ASSERT_EQ(cli("--keep-folder " + quoted(dir / "again" / "notes.txt")).status, 0);
+    std::string again = readBytes(dir / "again" / "study.lists.v2y");
+    ASSERT_EQ(again.size(), first.size());
+    again.replace(0x12, 21, first, 0x12, 21);  // the comment label's time
+    EXPECT_TRUE(SameBytes(first, again));
+
+    // Without the option the folder field says main, as it always did.
+    fs::remove(dir / "again" / "study.lists.v2y");
+    ASSERT_EQ(cli(quoted(dir / "again" / "notes.txt")).status, 0);
+    EXPECT_TRUE(
+        SameBytes("main\0\0\0\0"s, readBytes(dir / "again" / "study.lists.v2y").substr(0x0A, 8)));
 }
 
 TEST_F(CliTest, ReadBackRefusalsExitTenAndEleven) {
