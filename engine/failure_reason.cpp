@@ -6,13 +6,41 @@ namespace pelmox {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The portable meaning of a failure's code, where it has one.
+std::error_condition portableMeaning(const std::error_code& why) {
+#ifdef _WIN32
+    // Windows' codes for what befalls a file, which not every C++ library maps itself.
+    if (why.category() == std::system_category()) {
+        switch (why.value()) {
+            case 2:  // ERROR_FILE_NOT_FOUND
+            case 3:  // ERROR_PATH_NOT_FOUND
+                return std::errc::no_such_file_or_directory;
+            case 5:  // ERROR_ACCESS_DENIED
+                return std::errc::permission_denied;
+            case 80:   // ERROR_FILE_EXISTS
+            case 183:  // ERROR_ALREADY_EXISTS
+                return std::errc::file_exists;
+            case 112:  // ERROR_DISK_FULL
+                return std::errc::no_space_on_device;
+            default:
+                break;
+        }
+    }
+#endif
+    return why.default_error_condition();
+}
+
+}  // namespace
+
 std::string reasonLine(const std::error_code& why) {
     if (!why) {
         return {};
     }
     // Where the host's own code has a portable meaning, its portable words: Windows then says
     // "No such file or directory" as POSIX hosts do, not a sentence of its own.
-    const std::error_condition condition = why.default_error_condition();
+    const std::error_condition condition = portableMeaning(why);
     std::string text =
         condition.category() == std::generic_category() ? condition.message() : why.message();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
