@@ -242,8 +242,8 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
         const CliRun run = cli(c.args);
         EXPECT_EQ(run.status, 64) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
-        EXPECT_EQ(run.err.substr(0, c.problem.size() + usage.size()), hostLines(c.problem + usage))
-            << c.args;
+        const std::string expected = hostLines(c.problem + usage);
+        EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.args;
     }
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
