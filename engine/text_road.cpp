@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/account_text.h"
+#include "engine/failure_reason.h"
+#include "engine/missing_characters.h"
 #include "engine/notefolio_format.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
@@ -20,6 +22,9 @@ namespace {
 
 // Result 9's other account text, for a file read as UTF-8 that is not.
 constexpr char kInvalidUtf8Text[] = "Line %d: the text is not valid UTF-8.\r\n";
+
+// Result 9 lists this many of the characters the calculator lacks, and counts the rest.
+constexpr std::size_t kListedMissingCharacters = 20;
 
 constexpr char kColonRule[] = "::::::::::::::::::::::::::::::::::::::::\r\n";
 constexpr int kHeadLines = 10;
@@ -64,35 +69,73 @@ int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* i
     return code;
 }
 
-// Result 9, with the line and column of the character or the line of the invalid text.
-int rejectCharacter(TextSink& outBox, const InputFault& fault) {
+// A failure that the system gave a reason for, with the reason on a line of its own.
+int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
+    reject(outBox, code, shown(path));
+    outBox.AppendText(reasonLine(why));
+    return code;
+}
+
+// The account line of one character the calculator lacks.
+std::string missingCharacterLine(const InputFault& fault) {
+    std::string character;
+    appendUtf8(character, fault.fault.character);
+    return fillIn(resultTexts(kNoCalculatorCharacter).account,
+                  {std::to_string(fault.line), std::to_string(fault.fault.column), character,
+                   codePointDigits(fault.fault.character)});
+}
+
+// Result 9, with the line and column of the character or the line of the invalid text. Where
+// the input is at hand, every other character the calculator lacks follows, up to a limit,
+// so that one run shows all that must change.
+int rejectCharacter(TextSink& outBox, const InputFault& fault, LineReader* input = nullptr) {
     const std::string line = std::to_string(fault.line);
     if (fault.fault.kind == CharacterFault::kInvalidUtf8) {
         outBox.AppendText(fillIn(kInvalidUtf8Text, {line}));
-    } else {
-        std::string character;
-        appendUtf8(character, fault.fault.character);
-        outBox.AppendText(fillIn(resultTexts(kNoCalculatorCharacter).account,
-                                 {line, std::to_string(fault.fault.column), character,
-                                  codePointDigits(fault.fault.character)}));
+        return kNoCalculatorCharacter;
+    }
+    outBox.AppendText(missingCharacterLine(fault));
+    if (input == nullptr) {
+        return kNoCalculatorCharacter;
+    }
+    const MissingCharacters all = missingCharacters(*input, kListedMissingCharacters + 1);
+    std::size_t shownCount = 1;
+    int more = all.more;
+    for (const InputFault& other : all.listed) {
+        const bool after = other.line > fault.line ||
+                           (other.line == fault.line && other.fault.column > fault.fault.column);
+        if (!after) {
+            continue;
+        }
+        if (shownCount < kListedMissingCharacters) {
+            outBox.AppendText(missingCharacterLine(other));
+            ++shownCount;
+        } else {
+            ++more;
+        }
+    }
+    if (more > 0) {
+        outBox.AppendText(fillIn("and %d more.\r\n", {std::to_string(more)}));
     }
     return kNoCalculatorCharacter;
 }
 
-// The whole file goes out in one write, to a temporary file that is renamed into place.
-int writeOutput(const std::uint8_t* file, std::size_t size, const fs::path& ofn, TextSink& outBox) {
+// The whole file goes out in one write, to a temporary file that takes the output's name
+// when it is complete; a name that another file took meanwhile is passed over, as taken.
+int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs::path& ofn,
+                TextSink& outBox) {
     OutputFile out(ofn);
     if (!out.create()) {
-        return reject(outBox, kCreateFailed, shown(ofn));
+        return rejectFor(outBox, kCreateFailed, ofn, out.error());
     }
     if (!out.write(file, size)) {
-        return reject(outBox, kWriteFailed, shown(ofn));
+        return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     const unsigned checksum = file[size - 2] | file[size - 1] << 8;
     outBox.AppendText(
         fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)}));
-    if (!out.commit()) {
-        return reject(outBox, kWriteFailed, shown(ofn));
+    if (!commitUnder(name, out, ofn, outBox)) {
+        return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     return kConverted;
 }
@@ -147,7 +190,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     outBox.AppendNames(fillIn("Folder: %s\tFilename: %s\n", {built.folder, built.name}));
     const CalculatorNames calculator = calculatorNames(nameLine, encoding);
     if (calculator.fault.fault.kind != CharacterFault::kNone) {
-        return failed(rejectCharacter(outBox, calculator.fault));
+        return failed(rejectCharacter(outBox, calculator.fault, &reader));
     }
     if (calculator.folder.size() > kMaxNameLength || calculator.name.size() > kMaxNameLength) {
         return failed(reject(outBox, kNameTooLong, {}, &reader, encoding));
@@ -169,11 +212,14 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         return failed(reject(outBox, kTextTooLong));
     }
     if (cards.outcome == CardText::kCharacterFault) {
-        return failed(rejectCharacter(outBox, cards.fault));
+        return failed(rejectCharacter(outBox, cards.fault, &reader));
     }
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
     completeHeader(header, cards.length, cards.count, calculator.name);
+    if (request.keepFolder) {
+        setFolder(header, calculator.folder);
+    }
     built.size = finishVariableFile(header, built.cards.file.data(), cards.length);
     return built;
 }
@@ -191,11 +237,12 @@ int convertText(const ConversionRequest& request, LineReader& reader, InputFile&
     if (built.result != kConverted) {
         return built.result;
     }
-    avoidClash(ofn, built.time, outBox);
+    OutputName outputName(ofn, built.time);
+    ofn = outputName.avoidClash(outBox);
     if (!isPlainFileName(built.folder + "." + built.name + extension)) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
-    return writeOutput(built.cards.file.data(), built.size, ofn, outBox);
+    return writeOutput(built.cards.file.data(), built.size, outputName, ofn, outBox);
 }
 
 }  // namespace pelmox

@@ -68,4 +68,12 @@ batch_run "$input" "$work/notes dir/notes.lists.v2y"
 batch_run "$work/notes dir/notes.lists.v2y" "$work/notes dir/notes.lists.txt"
 printf '\357\273\277main\\lists\nRead back by Pelmox from notes.lists.v2y\n=\nMilk\nEggs\n=\nCall\n' |
     cmp - "$work/notes dir/notes.lists.txt" || fail "wrong text read back"
-echo "PASS: converted and read back, answered, ended with status 0"
+# --help alone prints the usage and opens no window; a file of that name, named as a path,
+# converts.
+usage=$("$pelmox" --help) || fail "pelmox --help exited with status $?"
+[ "${usage%%$'\n'*}" = "Usage: pelmox [FILE]" ] || fail "pelmox --help printed: $usage"
+mkdir "$work/help"
+printf 'a\\b\n=\ncard\n' >"$work/help/--help"
+cd "$work/help"
+batch_run ./--help "$work/help/a.b.v2y"
+echo "PASS: converted and read back, answered, ended with status 0; --help printed the usage"
