@@ -24,9 +24,11 @@ constexpr char kUsage[] =
     "  --model v200       for a Voyage 200: FOLDER.NAME.v2y (the default)\n"
     "  --model ti92plus   for a TI-92 Plus: FOLDER.NAME.9xy\n"
     "  --model ti89       for a TI-89 or TI-89 Titanium: FOLDER.NAME.89y\n"
-    "  --encoding auto    UTF-8 when the file starts with a byte-order mark or is valid\n"
-    "                     UTF-8 with a character beyond ASCII, else Windows-1252 (the default)\n"
-    "  --encoding utf-8 | --encoding windows-1252   read every file so\n"
+    "  --encoding auto    UTF-16 when the file starts with a UTF-16 byte-order mark, UTF-8\n"
+    "                     when it starts with the UTF-8 one or holds a UTF-8 character beyond\n"
+    "                     ASCII, else Windows-1252 (the default)\n"
+    "  --encoding utf-8 | --encoding windows-1252 | --encoding utf-16   read every file so\n"
+    "                     (UTF-16 without a byte-order mark is read as little-endian)\n"
     "  --keep-folder      store the document in the name line's FOLDER on the calculator\n"
     "                     (without it, in main)\n"
     "  -h, --help         print this and exit\n"
@@ -46,14 +48,17 @@ constexpr Choice<pelmox::Model> kModels[] = {
     {"ti89", pelmox::Model::kTi89},
 };
 
-// "utf8" is how many tools spell it; the list of valid values names each value once.
+// "utf8" and "utf16" are how many tools spell them; the list of valid values names each value
+// once.
 constexpr Choice<pelmox::EncodingChoice> kEncodings[] = {
     {"auto", pelmox::EncodingChoice::kAuto},
     {"utf-8", pelmox::EncodingChoice::kUtf8},
     {"windows-1252", pelmox::EncodingChoice::kWindows1252},
+    {"utf-16", pelmox::EncodingChoice::kUtf16},
     {"utf8", pelmox::EncodingChoice::kUtf8},
+    {"utf16", pelmox::EncodingChoice::kUtf16},
 };
-constexpr std::size_t kListedEncodings = 3;
+constexpr std::size_t kListedEncodings = 4;
 
 std::string lowerCase(std::string_view text) {
     std::string lower(text);

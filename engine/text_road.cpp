@@ -20,8 +20,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Result 9's other account text, for a file read as UTF-8 that is not.
-constexpr char kInvalidUtf8Text[] = "Line %d: the text is not valid UTF-8.\r\n";
+// Result 9's other account texts, for a text read as UTF-8 or UTF-16 that is not. A file
+// refused as UTF-8 may be a Windows-1252 file after all: the next line says how to read it so.
+constexpr char kInvalidUtf8Text[] =
+    "Line %d, column %d: the text is not valid UTF-8 (byte 0x%s).\r\n";
+constexpr char kReadAsWindows1252Text[] =
+    "pelmox-cli --encoding=windows-1252 reads the file as Windows-1252.\r\n";
+constexpr char kOddUtf16Text[] =
+    "Line %d, column %d: the text is not valid UTF-16 (an odd number of bytes).\r\n";
+constexpr char kUnpairedSurrogateText[] =
+    "Line %d, column %d: the text is not valid UTF-16 (unpaired surrogate 0x%s).\r\n";
 
 // Result 9 lists this many of the characters the calculator lacks, and counts the rest.
 constexpr std::size_t kListedMissingCharacters = 20;
@@ -76,6 +84,29 @@ int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error
     return code;
 }
 
+// Result 9 for a text that is not valid in the encoding it is read in.
+int rejectInvalid(TextSink& outBox, const InputEncoding& reading) {
+    const std::string line = std::to_string(reading.invalidLine);
+    const std::string column = std::to_string(reading.invalidColumn);
+    switch (reading.fault) {
+        case InputEncoding::kInvalidUtf8:
+            outBox.AppendText(
+                fillIn(kInvalidUtf8Text, {line, column, hexDigits(reading.invalidUnit, 2, true)}));
+            outBox.AppendText(kReadAsWindows1252Text);
+            break;
+        case InputEncoding::kOddUtf16:
+            outBox.AppendText(fillIn(kOddUtf16Text, {line, column}));
+            break;
+        case InputEncoding::kUnpairedSurrogate:
+            outBox.AppendText(fillIn(kUnpairedSurrogateText,
+                                     {line, column, hexDigits(reading.invalidUnit, 4, true)}));
+            break;
+        case InputEncoding::kValid:
+            break;
+    }
+    return kNoCalculatorCharacter;
+}
+
 // The account line of one character the calculator lacks.
 std::string missingCharacterLine(const InputFault& fault) {
     std::string character;
@@ -89,10 +120,13 @@ std::string missingCharacterLine(const InputFault& fault) {
 // the input is at hand, every other character the calculator lacks follows, up to a limit,
 // so that one run shows all that must change.
 int rejectCharacter(TextSink& outBox, const InputFault& fault, LineReader* input = nullptr) {
-    const std::string line = std::to_string(fault.line);
     if (fault.fault.kind == CharacterFault::kInvalidUtf8) {
-        outBox.AppendText(fillIn(kInvalidUtf8Text, {line}));
-        return kNoCalculatorCharacter;
+        InputEncoding reading;
+        reading.fault = InputEncoding::kInvalidUtf8;
+        reading.invalidLine = fault.line;
+        reading.invalidColumn = fault.fault.column;
+        reading.invalidUnit = fault.fault.character;  // the byte
+        return rejectInvalid(outBox, reading);
     }
     outBox.AppendText(missingCharacterLine(fault));
     if (input == nullptr) {
@@ -171,9 +205,8 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     // The whole file is read one way, decided before its first line is.
     const InputEncoding reading = reader.chooseEncoding(request.encoding);
     const Encoding encoding = reading.encoding;
-    if (reading.invalidLine != 0) {
-        return failed(
-            rejectCharacter(outBox, {reading.invalidLine, {CharacterFault::kInvalidUtf8}}));
+    if (reading.fault != InputEncoding::kValid) {
+        return failed(rejectInvalid(outBox, reading));
     }
 
     const NameLine nameLine = parseNameLine(reader);

@@ -156,6 +156,26 @@ TEST_F(CliTest, ModelAndEncodingOptions) {
     }
 }
 
+// Notepad's "Unicode": UTF-16 with its mark is read as such by default and when chosen.
+TEST_F(CliTest, ReadsUtf16) {
+    const fs::path notes = dir / "notes.txt";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : std::u16string(u"notes\\lists\r\n=\r\nE = mc\u00B2\r\n")) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    writeBytes(notes, bytes);
+    for (const std::string& args :
+         {std::string(""), std::string("--encoding=utf-16"), std::string("--encoding UTF16")}) {
+        const CliRun run = cli(args + " " + quoted(notes));
+        EXPECT_EQ(run.status, 0) << args << "\n" << run.out << run.err;
+        EXPECT_TRUE(test::ReadsBackAs(dir / "notes.lists.v2y", Model::kVoyage200, "lists", 1,
+                                      "E = mc\xB2\r"))
+            << args;
+        fs::remove(dir / "notes.lists.v2y");
+    }
+}
+
 TEST_F(CliTest, CharacterNotOnTheCalculatorExitsNine) {
     const fs::path emoji = dir / "emoji.txt";
     writeBytes(emoji, "a\\b\n=\nok \xF0\x9F\x98\x80\n");
@@ -170,7 +190,10 @@ TEST_F(CliTest, CharacterNotOnTheCalculatorExitsNine) {
         << run.out;
     run = cli("--encoding=utf-8 " + quoted(latin));
     EXPECT_EQ(run.status, 9);
-    EXPECT_NE(run.out.find(hostLines("Line 3: the text is not valid UTF-8.\n")), std::string::npos)
+    EXPECT_NE(run.out.find(hostLines("Line 3, column 4: the text is not valid UTF-8 (byte 0xE9).\n"
+                                     "pelmox-cli --encoding=windows-1252 reads the file as "
+                                     "Windows-1252.\nConversion process failed!!!\n")),
+              std::string::npos)
         << run.out;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"emoji.txt", "latin.txt"}));
     // The same file read as Windows-1252, as the automatic choice does.
@@ -208,7 +231,7 @@ TEST_F(CliTest, DeviceIsResult2) {
 // Every usage error exits 64 with one line that says what is wrong, then the usage.
 TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
     const std::string kModelValues = "; valid values: v200, ti92plus, ti89\n";
-    const std::string kEncodingValues = "; valid values: auto, utf-8, windows-1252\n";
+    const std::string kEncodingValues = "; valid values: auto, utf-8, windows-1252, utf-16\n";
     struct Case {
         std::string args;
         std::string problem;  // the line before the usage; none for a missing file
