@@ -45,9 +45,9 @@ public:
     }
 
     // Decides how the whole input is read, before the first read: from the block when the
-    // whole input is in it (a plain ASCII text needs no look at all), otherwise by reading the
-    // input through once. Reads then start after any byte-order mark. A UTF-16 text (by its
-    // mark or by choice) is read as UTF-8 from then on, and a text with CR and no LF anywhere
+    // whole input is in it (a plain ASCII text needs no look past its first line end), otherwise by
+    // reading the input through once. Reads then start after any byte-order mark. A UTF-16 text (by
+    // its mark or by choice) is read as UTF-8 from then on, and a text with CR and no LF anywhere
     // with LF for each CR; a UTF-16 text that is not valid is not read at all.
     InputEncoding chooseEncoding(EncodingChoice choice);
 
