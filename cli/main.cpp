@@ -1,4 +1,5 @@
 // pelmox-cli: converts card text files to NoteFolio documents without a window.
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,18 +13,26 @@ namespace {
 constexpr int kUsageError = 64;  // EX_USAGE
 
 constexpr char kUsage[] =
-    "Usage: pelmox-cli [--model=MODEL] [--encoding=ENCODING] FILE...\n"
+    "Usage: pelmox-cli [--model MODEL] [--encoding ENCODING] [--keep-folder] FILE...\n"
     "       pelmox-cli --to-text FILE...\n"
     "       pelmox-cli --help | --version\n"
     "Converts each card text FILE into a NoteFolio document beside it, and reads each\n"
     "NoteFolio document (.v2y, .9xy, .89y) back into a text beside it (FILE with .txt).\n"
+    "No file is ever replaced: a name that is taken gets the time stamp of the run, and\n"
+    "then a counter (-2, -3, ...) after it.\n"
     "  --to-text          read every FILE back, and refuse one that is no NoteFolio file\n"
-    "  --model=v200       for a Voyage 200: FOLDER.NAME.v2y (the default)\n"
-    "  --model=ti92plus   for a TI-92 Plus: FOLDER.NAME.9xy\n"
-    "  --model=ti89       for a TI-89 or TI-89 Titanium: FOLDER.NAME.89y\n"
-    "  --encoding=auto    UTF-8 when the file starts with a byte-order mark or is valid\n"
-    "                     UTF-8 with a character beyond ASCII, else Windows-1252 (the default)\n"
-    "  --encoding=utf-8 | --encoding=windows-1252   read every file so\n"
+    "  --model v200       for a Voyage 200: FOLDER.NAME.v2y (the default)\n"
+    "  --model ti92plus   for a TI-92 Plus: FOLDER.NAME.9xy\n"
+    "  --model ti89       for a TI-89 or TI-89 Titanium: FOLDER.NAME.89y\n"
+    "  --encoding auto    UTF-16 when the file starts with a UTF-16 byte-order mark, UTF-8\n"
+    "                     when it starts with the UTF-8 one or holds a UTF-8 character beyond\n"
+    "                     ASCII, else Windows-1252 (the default)\n"
+    "  --encoding utf-8 | --encoding windows-1252 | --encoding utf-16   read every file so\n"
+    "                     (UTF-16 without a byte-order mark is read as little-endian)\n"
+    "  --keep-folder      store the document in the name line's FOLDER on the calculator\n"
+    "                     (without it, in main)\n"
+    "  -h, --help         print this and exit\n"
+    "Values may be given in any case, and after \"=\" as well (--model=ti89).\n"
     "Exit status: 0 when every file converted, otherwise the result code of the first\n"
     "file that failed (1 to 11), or 64 for a usage error.\n";
 
@@ -39,21 +48,44 @@ constexpr Choice<pelmox::Model> kModels[] = {
     {"ti89", pelmox::Model::kTi89},
 };
 
+// "utf8" and "utf16" are how many tools spell them; the list of valid values names each value
+// once.
 constexpr Choice<pelmox::EncodingChoice> kEncodings[] = {
     {"auto", pelmox::EncodingChoice::kAuto},
     {"utf-8", pelmox::EncodingChoice::kUtf8},
     {"windows-1252", pelmox::EncodingChoice::kWindows1252},
+    {"utf-16", pelmox::EncodingChoice::kUtf16},
+    {"utf8", pelmox::EncodingChoice::kUtf8},
+    {"utf16", pelmox::EncodingChoice::kUtf16},
 };
+constexpr std::size_t kListedEncodings = 4;
 
-// The value of "--option=value" when arg is that option and value one of choices.
-template <typename T, std::size_t N>
-bool chosen(std::string_view arg, std::string_view option, const Choice<T> (&choices)[N],
-            T& value) {
-    if (arg.substr(0, option.size()) != option) {
-        return false;
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
     }
+    return lower;
+}
+
+// The listed values of an option, as the usage error names them: "v200, ti92plus, ti89".
+template <typename T, std::size_t N>
+std::string validValues(const Choice<T> (&choices)[N], std::size_t listed = N) {
+    std::string list;
+    for (std::size_t i = 0; i < listed; ++i) {
+        list += (i == 0 ? "" : ", ") + std::string(choices[i].name);
+    }
+    return list;
+}
+
+// The value named by spelled (in any case) among choices.
+template <typename T, std::size_t N>
+bool lookUp(std::string_view spelled, const Choice<T> (&choices)[N], T& value) {
+    const std::string lower = lowerCase(spelled);
     for (const Choice<T>& choice : choices) {
-        if (arg.substr(option.size()) == choice.name) {
+        if (lower == choice.name) {
             value = choice.value;
             return true;
         }
@@ -84,35 +116,90 @@ public:
     void AppendNames(std::string_view line) override { print(stdout, line); }
 };
 
-int run(const std::vector<std::filesystem::path>& args) {
+void usageError(std::string_view problem) {
+    print(stderr, "pelmox-cli: ");
+    print(stderr, problem);
+    print(stderr, "\n");
+    print(stderr, kUsage);
+}
+
+// An option that takes a value, given as "--option=value" or as "--option value".
+class ValueOption {
+public:
+    explicit ValueOption(std::string_view option) : option_(option) {}
+
+    // True when args[at] is the option; at then moves past its value, which value holds.
+    // A missing value leaves value empty.
+    bool matches(const std::vector<std::string>& args, std::size_t& at, std::string& value) const {
+        const std::string_view arg = args[at];
+        if (arg == option_) {
+            value = at + 1 < args.size() ? args[++at] : std::string();
+            return true;
+        }
+        if (arg.size() > option_.size() && arg.substr(0, option_.size()) == option_ &&
+            arg[option_.size()] == '=') {
+            value = std::string(arg.substr(option_.size() + 1));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view option_;
+};
+
+// Sets value from spelled, or says which values the option takes.
+template <typename T, std::size_t N>
+bool chosen(std::string_view option, const std::string& spelled, const Choice<T> (&choices)[N],
+            T& value, std::size_t listed = N) {
+    if (lookUp(spelled, choices, value)) {
+        return true;
+    }
+    usageError((spelled.empty() ? std::string(option) + " needs a value"
+                                : "unknown value \"" + spelled + "\" for " + std::string(option)) +
+               "; valid values: " + validValues(choices, listed));
+    return false;
+}
+
+int run(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> args;
+    for (const std::filesystem::path& path : paths) {
+        args.push_back(path.u8string());
+    }
     std::vector<std::filesystem::path> files;
     pelmox::ConversionOptions options;
     bool toText = false;
     bool optionsEnded = false;
-    for (const std::filesystem::path& path : args) {
-        const std::string spelled = path.u8string();
-        const std::string_view arg = spelled;
-        if (!optionsEnded && arg == "--") {
+    const ValueOption model("--model");
+    const ValueOption encoding("--encoding");
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        const std::string_view arg = args[at];
+        std::string value;
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            files.push_back(paths[at]);
+        } else if (arg == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && arg == "--help") {
+        } else if (arg == "--help" || arg == "-h") {
             print(stdout, kUsage);
             return 0;
-        } else if (!optionsEnded && arg == "--version") {
+        } else if (arg == "--version") {
             print(stdout, "pelmox-cli " PELMOX_VERSION "\n");
             return 0;
-        } else if (!optionsEnded && arg == "--to-text") {
+        } else if (arg == "--to-text") {
             toText = true;
-        } else if (!optionsEnded && (chosen(arg, "--model=", kModels, options.model) ||
-                                     chosen(arg, "--encoding=", kEncodings, options.encoding))) {
-            continue;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            print(stderr, "pelmox-cli: unknown option ");
-            print(stderr, arg);
-            print(stderr, "\n");
-            print(stderr, kUsage);
-            return kUsageError;
+        } else if (arg == "--keep-folder") {
+            options.keepFolder = true;
+        } else if (model.matches(args, at, value)) {
+            if (!chosen("--model", value, kModels, options.model)) {
+                return kUsageError;
+            }
+        } else if (encoding.matches(args, at, value)) {
+            if (!chosen("--encoding", value, kEncodings, options.encoding, kListedEncodings)) {
+                return kUsageError;
+            }
         } else {
-            files.push_back(path);
+            usageError("unknown option " + std::string(arg));
+            return kUsageError;
         }
     }
     if (files.empty()) {

@@ -7,6 +7,7 @@
 
 #include "engine/account_text.h"
 #include "engine/card_text.h"
+#include "engine/failure_reason.h"
 #include "engine/input_file.h"
 #include "engine/notefolio_format.h"
 #include "engine/read_back.h"
@@ -18,8 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int refuseToOpen(TextSink& outBox, const fs::path& input) {
+// Result 2, with the system's reason on a line of its own where it gave one.
+int refuseToOpen(TextSink& outBox, const fs::path& input, const std::error_code& why) {
     outBox.AppendText(fillIn(resultTexts(kOpenFailed).account, {input.u8string()}));
+    outBox.AppendText(reasonLine(why));
     return kOpenFailed;
 }
 
@@ -43,13 +46,13 @@ int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     }
     // Opened for reading only, and only a regular file: a directory, a FIFO or a device is
     // refused before it is opened, since opening a FIFO waits for a writer that may never come.
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::status(request.input, ec))) {
-        return refuseToOpen(outBox, request.input);
+    std::error_code why;
+    if (!isRegularFile(request.input, why)) {
+        return refuseToOpen(outBox, request.input, why);
     }
     InputFile input(request.input);
     if (!input.is_open()) {
-        return refuseToOpen(outBox, request.input);
+        return refuseToOpen(outBox, request.input, input.error());
     }
     LineReader reader(input);
     // A calculator file goes the other way: a NoteFolio file is read back into a text, any other

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <streambuf>
+#include <system_error>
+
+#include "engine/failure_reason.h"
 
 namespace pelmox {
 
@@ -16,6 +19,7 @@ public:
 #else
         file_ = std::fopen(path.c_str(), "rb");
 #endif
+        error_ = lastError();
         if (file_ != nullptr) {
             std::setvbuf(file_, nullptr, _IONBF, 0);
         }
@@ -28,6 +32,10 @@ public:
 
     bool is_open() const {
         return file_ != nullptr;
+    }
+    // Why it did not open, as the system said it.
+    const std::error_code& error() const {
+        return error_;
     }
     void close() {
         if (file_ != nullptr) {
@@ -73,6 +81,7 @@ private:
     }
 
     std::FILE* file_ = nullptr;
+    std::error_code error_;
     char ahead_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ios>
 
 #include "engine/spare_buffer.h"
 
@@ -31,7 +32,7 @@ ByteKinds byteKinds(const std::uint8_t* bytes, std::size_t size) {
 }  // namespace
 
 LineReader::LineReader(std::streambuf& in, std::size_t start)
-    : in_(in), block_(takeSpare(spareBlock, kBlockSize + kSlack)), start_(start) {
+    : in_(&in), block_(takeSpare(spareBlock, kBlockSize + kSlack)), start_(start) {
     if (start_ != 0) {
         rewind();
     }
@@ -49,8 +50,8 @@ bool LineReader::refill() {
     end_ = 0;
     const bool first = !filled_;
     filled_ = true;
-    const std::streamsize got =
-        in_.sgetn(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(kBlockSize));
+    const std::streamsize got = in_->sgetn(reinterpret_cast<char*>(block_.data()),
+                                           static_cast<std::streamsize>(kBlockSize));
     end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
     // A stream returns fewer bytes than asked for only at its end (or on an error, which ends
     // the input the same way).
@@ -147,18 +148,89 @@ std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_
     return n;
 }
 
-InputEncoding LineReader::chooseEncoding(EncodingChoice choice) {
-    InputEncoding reading;
-    if (choice == EncodingChoice::kWindows1252) {
-        return reading;
-    }
+std::string LineReader::wholeBytes() {
     const std::uint8_t* bytes = nullptr;
     std::size_t size = 0;
+    if (wholeInput(bytes, size)) {
+        return std::string(reinterpret_cast<const char*>(bytes), size);
+    }
+    std::string all;
+    in_->pubseekpos(0, std::ios_base::in);
+    std::vector<char> chunk(kBlockSize);
+    std::streamsize got;
+    while ((got = in_->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size()))) > 0) {
+        all.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    rewind();
+    return all;
+}
+
+void LineReader::hold(std::string text) {
+    held_ = std::make_unique<std::stringbuf>(std::move(text), std::ios_base::in);
+    in_ = held_.get();
+    next_ = end_ = start_ = 0;
+    filled_ = whole_ = drained_ = plain_ = zeroFree_ = eof_ = false;
+    line_ = 0;
+    nextLine_ = 1;
+}
+
+bool LineReader::endsLinesAtCr() {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    const bool whole = wholeInput(bytes, size);
+    if (std::memchr(bytes, '\n', size) != nullptr) {
+        return false;  // nearly every text: its first line ends in the first block
+    }
+    bool carriageReturn = std::memchr(bytes, '\r', size) != nullptr;
+    if (whole) {
+        return carriageReturn;
+    }
+    // Rare: a first block without LF. The rest is read through once.
+    std::vector<char> chunk(kBlockSize);
+    std::streamsize got;
+    bool lineFeed = false;
+    while (!lineFeed &&
+           (got = in_->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size()))) > 0) {
+        const auto n = static_cast<std::size_t>(got);
+        lineFeed = std::memchr(chunk.data(), '\n', n) != nullptr;
+        carriageReturn = carriageReturn || std::memchr(chunk.data(), '\r', n) != nullptr;
+    }
+    startAt(0);
+    return !lineFeed && carriageReturn;
+}
+
+InputEncoding LineReader::chooseEncoding(EncodingChoice choice) {
+    InputEncoding reading;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    head(bytes, size);
+    const Utf16Reading utf16 = utf16Reading(bytes, size, choice);
+    if (utf16.utf16) {
+        const std::string all = wholeBytes();
+        std::string utf8;
+        reading = utf16ToUtf8(reinterpret_cast<const std::uint8_t*>(all.data()) + utf16.skipped,
+                              all.size() - utf16.skipped, utf16.bigEndian, utf8);
+        if (reading.fault != InputEncoding::kValid) {
+            return reading;
+        }
+        hold(std::move(utf8));
+        choice = EncodingChoice::kUtf8;  // what the copy is
+    }
+    if (endsLinesAtCr()) {
+        std::string all = wholeBytes();
+        std::replace(all.begin(), all.end(), '\r', '\n');
+        hold(std::move(all));
+    }
+    if (choice == EncodingChoice::kWindows1252) {
+        return InputEncoding{};
+    }
     if (!wholeInput(bytes, size)) {
-        in_.pubseekpos(0, std::ios_base::in);  // from the first byte again
-        reading = decideEncoding(in_, choice);
+        in_->pubseekpos(0, std::ios_base::in);  // from the first byte again
+        reading = decideEncoding(*in_, choice);
     } else if (!plain_ || choice != EncodingChoice::kAuto) {
         reading = decideEncoding(bytes, size, choice);
+    } else {
+        reading = InputEncoding{};
     }
     startAt(reading.skipped);
     return reading;
@@ -172,7 +244,7 @@ void LineReader::rewind() {
         next_ = start_;  // the block still holds the input
         return;
     }
-    in_.pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
+    in_->pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
     next_ = end_ = 0;
     filled_ = true;  // what the block held is no longer the start of the input
     whole_ = plain_ = zeroFree_ = drained_ = false;

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <sstream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,10 +16,12 @@
 namespace pelmox {
 
 // Reads an input file line by line with the semantics of fgets on a binary stream: only LF
-// ends a line, every other byte (CR, Ctrl-Z, zero) is data. Read errors end the input the way
-// its end does. The file is read in large blocks; lines are cut from them. An input that fits
-// in one block is read whole by its first read (and an empty one that says it has ended) and
-// is never read again, not even to rewind.
+// ends a line, every other byte (CR, Ctrl-Z, zero) is data. Where the encoding decision finds
+// a UTF-16 text or one whose lines end at CR alone, the reader reads from then on a copy in
+// memory, in UTF-8 with LF line ends, that reads as the same text saved that way would. Read errors
+// end the input the way its end does. The file is read in large blocks; lines are cut from them. An
+// input that fits in one block is read whole by its first read (and an empty one that says it has
+// ended) and is never read again, not even to rewind.
 class LineReader {
 public:
     // The input starts `start` bytes in (after a byte-order mark): reads and rewind() begin
@@ -40,8 +45,10 @@ public:
     }
 
     // Decides how the whole input is read, before the first read: from the block when the
-    // whole input is in it (a plain ASCII text needs no look at all), otherwise by reading the
-    // input through once. Reads then start after any byte-order mark.
+    // whole input is in it (a plain ASCII text needs no look past its first line end), otherwise by
+    // reading the input through once. Reads then start after any byte-order mark. A UTF-16 text (by
+    // its mark or by choice) is read as UTF-8 from then on, and a text with CR and no LF anywhere
+    // with LF for each CR; a UTF-16 text that is not valid is not read at all.
     InputEncoding chooseEncoding(EncodingChoice choice);
 
     // Set once a read has run into the end of the input; later reads return nothing.
@@ -75,11 +82,18 @@ public:
 private:
     static constexpr std::size_t kBlockSize = 96 * 1024;
     bool refill();
+    // The whole input from its first byte, read again where the block does not hold it.
+    std::string wholeBytes();
+    // Reads from `text` from now on, as from a new input.
+    void hold(std::string text);
+    // The input holds CR and no LF anywhere. Leaves the reader at its first byte.
+    bool endsLinesAtCr();
     // read() for an input held whole without a zero byte: each line found with one memchr
     // where the block holds it and copied once.
     std::size_t readHeld(std::uint8_t* dst, std::size_t capacity, std::size_t keep);
 
-    std::streambuf& in_;
+    std::streambuf* in_;
+    std::unique_ptr<std::stringbuf> held_;  // the copy in memory, once there is one
     std::vector<std::uint8_t> block_;
     std::size_t next_ = 0;   // first unread byte of the block
     std::size_t end_ = 0;    // end of the bytes read into the block

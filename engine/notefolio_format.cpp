@@ -103,6 +103,12 @@ void setComment(Header& header, std::string_view label) {
     std::copy_n(label.begin(), n, header.begin() + kCommentOffset);
 }
 
+void setFolder(Header& header, std::string_view folder) {
+    std::fill_n(header.begin() + kDefaultFolderOffset, kFolderSize, 0);
+    std::copy_n(folder.begin(), std::min(folder.size(), kFolderSize),
+                header.begin() + kDefaultFolderOffset);
+}
+
 void completeHeader(Header& header, std::size_t textLength, int cardCount, std::string_view name) {
     putLE32(&header[kFileLengthOffset], static_cast<std::uint32_t>(textLength + kFileOverhead));
     const auto size = convLBE(static_cast<std::uint32_t>(textLength + kContentsOverhead));

@@ -45,6 +45,7 @@ inline constexpr std::size_t kHeaderSize = 0x5C;    // the card text starts here
 inline constexpr std::size_t kCommentCopyLimit = 25;
 inline constexpr std::size_t kCommentFieldSize = 40;
 inline constexpr std::size_t kVariableNameSize = 8;
+inline constexpr std::size_t kFolderSize = 8;
 inline constexpr std::size_t kTrailerSize = 8;
 inline constexpr std::size_t kChecksumSize = 2;
 inline constexpr std::size_t kFileOverhead = kHeaderSize + kTrailerSize + kChecksumSize;
@@ -54,6 +55,7 @@ inline constexpr std::size_t kContentsOverhead = 4 + kTrailerSize;
 static_assert(kFileOverhead == 102);
 static_assert(kContentsOverhead == 12);
 static_assert(kCommentOffset + kCommentFieldSize == 0x3A);
+static_assert(kDefaultFolderOffset + kFolderSize == 0x12);
 static_assert(kVariableSizeOffset + 4 + 3 == kCardCountOffset);
 static_assert(kDataStartOffset + 2 == kVariableSizeOffset);
 static_assert(kContentsStartOffset + 3 == kCardCountOffset);
@@ -88,6 +90,10 @@ Header prepareHeader(Model model = Model::kVoyage200);
 
 // Puts the file-comment label (at most its first 25 bytes) into the comment field.
 void setComment(Header& header, std::string_view label);
+
+// Puts a folder name (calculator bytes, at most 8) into the default folder field, zero-padded,
+// in place of the template's "main": the folder the link software stores the variable in.
+void setFolder(Header& header, std::string_view folder);
 
 // Fills the file length, the variable size, the variable name and the card-count byte.
 void completeHeader(Header& header, std::size_t textLength, int cardCount, std::string_view name);

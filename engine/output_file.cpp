@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/failure_reason.h"
+
 namespace pelmox {
 
 namespace fs = std::filesystem;
@@ -64,6 +66,11 @@ OutputFile::~OutputFile() {
     }
 }
 
+bool OutputFile::fail(std::error_code why) {
+    error_ = why;
+    return false;
+}
+
 bool OutputFile::create() {
     static std::atomic<unsigned long> counter{0};
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -77,29 +84,48 @@ bool OutputFile::create() {
             return true;
         }
         if (errno != EEXIST) {
-            return false;  // the directory refuses it, or the name cannot be a file's
+            return fail(lastError());  // the directory refuses it, or the name cannot be a file's
         }
     }
-    return false;
+    return fail(std::make_error_code(std::errc::file_exists));
 }
 
 bool OutputFile::write(const std::uint8_t* data, std::size_t size) {
-    return out_ != nullptr && std::fwrite(data, 1, size, out_) == size;
+    errno = 0;
+    return out_ != nullptr && (std::fwrite(data, 1, size, out_) == size || fail(lastError()));
+}
+
+void OutputFile::retarget(fs::path target) {
+    target_ = std::move(target);
 }
 
 bool OutputFile::commit() {
-    if (out_ == nullptr) {
-        return false;
+    taken_ = false;
+    if (out_ != nullptr) {
+        errno = 0;
+        closed_ = std::fclose(out_) == 0;
+        out_ = nullptr;
+        if (!closed_) {
+            return fail(lastError());
+        }
     }
-    const bool closed = std::fclose(out_) == 0;
-    out_ = nullptr;
-    if (!closed) {
-        return false;
+    if (!closed_) {
+        return false;  // never created, or its close failed
     }
+    // The empty file that claims the name is ours alone, so the rename replaces nothing else.
+    errno = 0;
+    std::FILE* claim = createExclusive(target_);
+    if (claim == nullptr) {
+        taken_ = errno == EEXIST;
+        return fail(lastError());
+    }
+    std::fclose(claim);
     std::error_code ec;
     fs::rename(temp_, target_, ec);
     if (ec) {
-        return false;
+        std::error_code ignored;
+        fs::remove(target_, ignored);
+        return fail(ec);
     }
     committed_ = true;
     return true;

@@ -1,11 +1,13 @@
-// Writing a finished file so that a failure loses nothing: the bytes go to a temporary file
-// beside the target, which is renamed into place only once it is complete and closed.
+// Writing a finished file so that a failure loses nothing and nothing is replaced: the bytes go
+// to a temporary file beside the target, which takes the target's name only once it is
+// complete and closed, and only when no other file has that name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 namespace pelmox {
 
@@ -22,15 +24,27 @@ public:
     bool create();
     // Writes straight to the file, unbuffered: one call writes the whole of a finished file.
     bool write(const std::uint8_t* data, std::size_t size);
-    // Closes the temporary file and renames it to the target, replacing a file already there.
-    // False when any of this fails; the target is then untouched.
+    // Closes the temporary file and gives it the target's name, which it claims first through
+    // the same exclusive create: a file or directory already there is never replaced. False
+    // when any of this fails; the target is then untouched, and taken() tells whether another
+    // file had its name, so that the caller may commit under another one.
     bool commit();
+    bool taken() const { return taken_; }
+    // Names another target for the next commit, in the same directory.
+    void retarget(std::filesystem::path target);
+    // Why the last step failed, as the system said it; empty when it did not say.
+    const std::error_code& error() const { return error_; }
 
 private:
+    bool fail(std::error_code why);
+
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::FILE* out_ = nullptr;
+    bool closed_ = false;
     bool committed_ = false;
+    bool taken_ = false;
+    std::error_code error_;
 };
 
 }  // namespace pelmox

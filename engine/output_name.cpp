@@ -1,6 +1,7 @@
 #include "engine/output_name.h"
 
 #include <system_error>
+#include <utility>
 
 #include "engine/account_text.h"
 
@@ -14,16 +15,56 @@ std::string timeStamp(const std::tm& time) {
     return std::string(buffer, n);
 }
 
-void avoidClash(fs::path& ofn, const std::tm& time, TextSink& outBox) {
-    std::error_code ec;
-    if (!fs::exists(ofn, ec)) {
-        return;
+OutputName::OutputName(fs::path wanted, const std::tm& time)
+    : wanted_(std::move(wanted)), stamp_(timeStamp(time)), path_(wanted_) {}
+
+fs::path OutputName::nameAfter(int clashes) const {
+    if (clashes == 0) {
+        return wanted_;
     }
-    outBox.AppendText(fillIn("Output file %s already exists!\r\n", {ofn.u8string()}));
-    const fs::path extension = ofn.extension();
-    ofn.replace_extension(fs::u8path("." + timeStamp(time)));
-    ofn += extension;
-    outBox.AppendText(fillIn("Saving output in %s ... \r\n", {ofn.u8string()}));
+    fs::path name = wanted_;
+    const fs::path extension = name.extension();
+    std::string stamp = "." + stamp_;
+    if (clashes > 1) {
+        stamp += "-" + std::to_string(clashes);
+    }
+    name.replace_extension(fs::u8path(stamp));
+    name += extension;
+    return name;
+}
+
+const fs::path& OutputName::avoidClash(TextSink& outBox) {
+    return moveOn(outBox, clashes_);
+}
+
+const fs::path& OutputName::taken(TextSink& outBox) {
+    outBox.AppendText(fillIn("Output file %s already exists!\r\n", {path_.u8string()}));
+    const int first = clashes_;
+    path_ = nameAfter(++clashes_);
+    return moveOn(outBox, first);
+}
+
+const fs::path& OutputName::moveOn(TextSink& outBox, int first) {
+    std::error_code ec;
+    while (fs::exists(fs::symlink_status(path_, ec))) {
+        outBox.AppendText(fillIn("Output file %s already exists!\r\n", {path_.u8string()}));
+        path_ = nameAfter(++clashes_);
+    }
+    if (clashes_ != first) {
+        outBox.AppendText(fillIn("Saving output in %s ... \r\n", {path_.u8string()}));
+    }
+    return path_;
+}
+
+bool commitUnder(OutputName& name, OutputFile& out, fs::path& ofn, TextSink& outBox) {
+    while (!out.commit()) {
+        if (!out.taken()) {
+            return false;
+        }
+        ofn = name.taken(outBox);
+        out.retarget(ofn);
+    }
+    return true;
 }
 
 }  // namespace pelmox

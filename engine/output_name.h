@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/output_file.h"
 #include "engine/text_sink.h"
 
 namespace pelmox {
@@ -13,8 +14,35 @@ namespace pelmox {
 // The time stamp of a run, 14 digits: year, month, day, hour, minute, second.
 std::string timeStamp(const std::tm& time);
 
-// When a file or directory named ofn exists: says so, and moves ofn to the same name with the
-// time stamp before the extension, saying so too.
-void avoidClash(std::filesystem::path& ofn, const std::tm& time, TextSink& outBox);
+// The names a run's output may take, in order: the wanted name; the same name with the run's
+// time stamp before the extension; then with "-2", "-3", ... after the time stamp.
+class OutputName {
+public:
+    OutputName(std::filesystem::path wanted, const std::tm& time);
+
+    // Moves on from the current name to the first that no file or directory has. Each name
+    // passed over is said to exist, and where the output goes instead.
+    const std::filesystem::path& avoidClash(TextSink& outBox);
+    // The current name was taken after all, by a file made since avoidClash looked: says so,
+    // and moves on to the next free name.
+    const std::filesystem::path& taken(TextSink& outBox);
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path nameAfter(int clashes) const;
+    // From the current name on, the first free one; says where the output goes when it is no
+    // longer the name after `first` clashes.
+    const std::filesystem::path& moveOn(TextSink& outBox, int first);
+
+    std::filesystem::path wanted_;
+    std::string stamp_;
+    std::filesystem::path path_;
+    int clashes_ = 0;
+};
+
+// Commits out under the name's current path, or, when another file took that path since it
+// was chosen, under the next free one, which ofn then holds. False when the commit fails
+// otherwise; out.error() says why.
+bool commitUnder(OutputName& name, OutputFile& out, std::filesystem::path& ofn, TextSink& outBox);
 
 }  // namespace pelmox

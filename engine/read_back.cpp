@@ -1,11 +1,13 @@
 #include "engine/read_back.h"
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "engine/account_text.h"
+#include "engine/failure_reason.h"
 #include "engine/notefolio_format.h"
 #include "engine/notefolio_text.h"
 #include "engine/output_file.h"
@@ -24,20 +26,28 @@ int reject(TextSink& outBox, int code, std::string_view value = {}) {
     return code;
 }
 
+// A failure that the system gave a reason for, with the reason on a line of its own.
+int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
+    reject(outBox, code, path.u8string());
+    outBox.AppendText(reasonLine(why));
+    return code;
+}
+
 }  // namespace
 
 int readBack(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     const fs::path& inFile = request.input;
     // Only a regular file is read: a directory, a pipe or a device is refused as a conversion
     // refuses it.
-    std::error_code ec;
-    const bool regular = fs::is_regular_file(inFile, ec);
-    std::ifstream input;
-    if (regular) {
-        input.open(inFile, std::ios::binary);
+    std::error_code why;
+    if (!isRegularFile(inFile, why)) {
+        return rejectFor(outBox, kOpenFailed, inFile, why);
     }
+    std::ifstream input;
+    errno = 0;
+    input.open(inFile, std::ios::binary);
     if (!input.is_open()) {
-        return reject(outBox, kOpenFailed, inFile.u8string());
+        return rejectFor(outBox, kOpenFailed, inFile, lastError());
     }
     // One byte more than the longest NoteFolio file tells a longer one.
     std::vector<std::uint8_t> bytes(kMaxNoteFolioFile + 1);
@@ -45,6 +55,7 @@ int readBack(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) 
     bytes.resize(static_cast<std::size_t>(input.gcount()));
     std::size_t fileSize = bytes.size();
     if (fileSize > kMaxNoteFolioFile) {
+        std::error_code ec;
         const auto onDisk = fs::file_size(inFile, ec);
         fileSize = ec ? fileSize : static_cast<std::size_t>(onDisk);
     }
@@ -81,14 +92,17 @@ int readBack(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) 
         }
     }
 
-    avoidClash(ofn, request.clock(), outBox);
+    OutputName name(ofn, request.clock());
+    ofn = name.avoidClash(outBox);
     OutputFile out(ofn);
     if (!out.create()) {
-        return reject(outBox, kCreateFailed, ofn.u8string());
+        return rejectFor(outBox, kCreateFailed, ofn, out.error());
     }
-    if (!out.write(reinterpret_cast<const std::uint8_t*>(text.text.data()), text.text.size()) ||
-        !out.commit()) {
-        return reject(outBox, kWriteFailed, ofn.u8string());
+    if (!out.write(reinterpret_cast<const std::uint8_t*>(text.text.data()), text.text.size())) {
+        return rejectFor(outBox, kWriteFailed, ofn, out.error());
+    }
+    if (!commitUnder(name, out, ofn, outBox)) {
+        return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     outBox.AppendText(fillIn("Wrote %d lines of text.\r\n", {std::to_string(text.lines)}));
     return kConverted;

@@ -12,8 +12,9 @@
 
 namespace pelmox {
 
-// What a conversion may be asked for beyond the input: the calculator the file is for, and how
-// the input's text is read. The defaults write the Voyage 200 file that the window writes.
+// What a conversion may be asked for beyond the input: the calculator the file is for, how the
+// input's text is read, and whether the file's folder field holds the name line's folder
+// (otherwise "main"). The defaults write the Voyage 200 file that the window writes.
 struct ConversionOptions {
     Model model = Model::kVoyage200;
     EncodingChoice encoding = EncodingChoice::kAuto;

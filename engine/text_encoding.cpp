@@ -20,7 +20,10 @@ constexpr bool isContinuation(std::uint8_t b) {
 struct Utf8Scan {
     bool startsWithMark = false;
     bool multiByte = false;  // at least one well-formed multi-byte sequence
-    int invalidLine = 0;     // the line of the first byte that is no part of one; 0 for none
+    bool invalid = false;    // a byte that is no part of one; where the first is:
+    int invalidLine = 0;
+    std::size_t invalidColumn = 0;
+    std::uint8_t invalidByte = 0;
 };
 
 // Skips ASCII bytes from `at`, sixteen at a time while none of them has its high bit set.
@@ -44,6 +47,27 @@ std::size_t skipAscii(const std::uint8_t* bytes, std::size_t at, std::size_t end
 
 int linesIn(const std::uint8_t* bytes, std::size_t size) {
     return static_cast<int>(std::count(bytes, bytes + size, '\n'));
+}
+
+// Where the text stands after bytes[from, to) of valid UTF-8, of which all before `from` has
+// been counted: lines ended, and characters since the last line end.
+struct TextPlace {
+    int lines = 0;
+    std::size_t column = 0;  // characters on the current line so far
+};
+void advance(TextPlace& place, const std::uint8_t* bytes, std::size_t from, std::size_t to) {
+    std::size_t lineStart = to;
+    while (lineStart > from && bytes[lineStart - 1] != '\n') {
+        --lineStart;
+    }
+    if (lineStart > from) {
+        place.lines += linesIn(bytes + from, lineStart - from);
+        place.column = 0;
+    }
+    place.column +=
+        static_cast<std::size_t>(std::count_if(bytes + lineStart, bytes + to, [](std::uint8_t b) {
+            return (b & 0xC0) != 0x80;  // a character's first byte
+        }));
 }
 
 // Scans bytes[at, end) of a block, of which `last` says whether the input ends with it. Stops
@@ -72,6 +96,32 @@ std::size_t scanBlock(const std::uint8_t* block, std::size_t at, std::size_t end
     return at;
 }
 
+// Scans a block as scanBlock does, but goes on past faults: the first is noted at `place` (the
+// text's place at `from`), the others are passed over while the scan still looks for a
+// multi-byte sequence. True when nothing that follows can change the decision.
+bool scanOn(const std::uint8_t* block, std::size_t from, std::size_t& at, std::size_t end,
+            bool last, Utf8Scan& scan, const TextPlace& place) {
+    for (;;) {
+        bool invalid = false;
+        at = scanBlock(block, at, end, last, scan, invalid);
+        if (!invalid) {
+            return scan.invalid && scan.multiByte;
+        }
+        if (!scan.invalid) {
+            TextPlace here = place;
+            advance(here, block, from, at);
+            scan.invalid = true;
+            scan.invalidLine = 1 + here.lines;
+            scan.invalidColumn = here.column + 1;
+            scan.invalidByte = block[at];
+        }
+        if (scan.multiByte) {
+            return true;
+        }
+        ++at;
+    }
+}
+
 bool startsWithMark(const std::uint8_t* bytes, std::size_t size) {
     return size >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, bytes);
 }
@@ -80,7 +130,7 @@ Utf8Scan scanUtf8(std::streambuf& in) {
     Utf8Scan scan;
     std::vector<std::uint8_t> block(kScanBlockSize);
     std::size_t held = 0;  // the start of a sequence that the previous block cut off
-    int lines = 0;         // line feeds before the block
+    TextPlace place;       // of the text before the block
     bool first = true;
     for (;;) {
         const std::streamsize got = in.sgetn(reinterpret_cast<char*>(block.data() + held),
@@ -92,17 +142,14 @@ Utf8Scan scanUtf8(std::streambuf& in) {
             scan.startsWithMark = true;
             at = 3;
         }
+        const std::size_t from = at;
         first = false;
-        bool invalid = false;
-        at = scanBlock(block.data(), at, end, last, scan, invalid);
-        if (invalid) {
-            scan.invalidLine = 1 + lines + linesIn(block.data(), at);
+        if (scanOn(block.data(), from, at, end, last, scan, place) || last) {
             return scan;
         }
-        if (last) {
-            return scan;
+        if (!scan.invalid) {
+            advance(place, block.data(), from, at);
         }
-        lines += linesIn(block.data(), at);
         held = end - at;
         std::memmove(block.data(), block.data() + at, held);
     }
@@ -110,13 +157,17 @@ Utf8Scan scanUtf8(std::streambuf& in) {
 
 InputEncoding encodingOf(const Utf8Scan& scan, EncodingChoice choice) {
     InputEncoding decided;
-    if (choice == EncodingChoice::kAuto && !scan.startsWithMark &&
-        (scan.invalidLine != 0 || !scan.multiByte)) {
+    if (choice == EncodingChoice::kAuto && !scan.startsWithMark && !scan.multiByte) {
         return decided;
     }
     decided.encoding = Encoding::kUtf8;
     decided.skipped = scan.startsWithMark ? sizeof kByteOrderMark : 0;
-    decided.invalidLine = scan.invalidLine;
+    if (scan.invalid) {
+        decided.fault = InputEncoding::kInvalidUtf8;
+        decided.invalidLine = scan.invalidLine;
+        decided.invalidColumn = scan.invalidColumn;
+        decided.invalidUnit = scan.invalidByte;
+    }
     return decided;
 }
 
@@ -193,12 +244,71 @@ InputEncoding decideEncoding(const std::uint8_t* bytes, std::size_t size, Encodi
         scan.startsWithMark = true;
         at = 3;
     }
-    bool invalid = false;
-    at = scanBlock(bytes, at, size, true, scan, invalid);
-    if (invalid) {
-        scan.invalidLine = 1 + linesIn(bytes, at);
-    }
+    scanOn(bytes, at, at, size, true, scan, {});
     return encodingOf(scan, choice);
+}
+
+Utf16Reading utf16Reading(const std::uint8_t* head, std::size_t size, EncodingChoice choice) {
+    Utf16Reading reading;
+    const bool little = size >= 2 && head[0] == 0xFF && head[1] == 0xFE;
+    const bool big = size >= 2 && head[0] == 0xFE && head[1] == 0xFF;
+    if (choice == EncodingChoice::kUtf16 || (choice == EncodingChoice::kAuto && (little || big))) {
+        reading.utf16 = true;
+        reading.bigEndian = big;
+        reading.skipped = little || big ? 2 : 0;
+    }
+    return reading;
+}
+
+InputEncoding utf16ToUtf8(const std::uint8_t* bytes, std::size_t size, bool bigEndian,
+                          std::string& utf8) {
+    InputEncoding decided;
+    decided.encoding = Encoding::kUtf8;
+    const std::size_t units = size / 2;
+    auto unit = [&](std::size_t i) -> std::uint32_t {
+        const std::uint8_t a = bytes[2 * i];
+        const std::uint8_t b = bytes[2 * i + 1];
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    // A text with no LF at all ends its lines at CR, as the line source reads it.
+    std::uint32_t lineEnd = '\r';
+    for (std::size_t i = 0; i < units; ++i) {
+        if (unit(i) == '\n') {
+            lineEnd = '\n';
+            break;
+        }
+    }
+    utf8.reserve(utf8.size() + size);
+    int line = 1;
+    std::size_t column = 1;
+    auto fail = [&](InputEncoding::Fault fault, std::uint32_t what) {
+        decided.fault = fault;
+        decided.invalidLine = line;
+        decided.invalidColumn = column;
+        decided.invalidUnit = what;
+        return decided;
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 &&
+            unit(i + 1) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return fail(InputEncoding::kUnpairedSurrogate, c);
+        }
+        appendUtf8(utf8, c);
+        if (c == lineEnd) {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    if (size % 2 != 0) {
+        return fail(InputEncoding::kOddUtf16, bytes[size - 1]);
+    }
+    return decided;
 }
 
 CalculatorText utf8ToCalculator(const std::uint8_t* text, std::size_t size, std::uint8_t* out,
@@ -210,7 +320,7 @@ CalculatorText utf8ToCalculator(const std::uint8_t* text, std::size_t size, std:
         char32_t c = text[at];
         std::size_t n = 1;
         if (c >= 0x80 && (n = decodeUtf8(text + at, size - at, c)) == 0) {
-            result.fault = {CharacterFault::kInvalidUtf8, column, 0};
+            result.fault = {CharacterFault::kInvalidUtf8, column, text[at]};  // the byte
             return result;
         }
         at += n;

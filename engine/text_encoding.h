@@ -1,9 +1,11 @@
 // Which encoding an input file is read in, and UTF-8 text turned into calculator bytes.
 //
 // A file is read one way from its first byte to its last: a file that starts with the UTF-8
-// byte-order mark is UTF-8 (the mark is skipped); otherwise a file whose bytes are valid UTF-8
-// and hold at least one multi-byte sequence is UTF-8; every other file is Windows-1252, whose
-// bytes reach the calculator as they are (but for the input format's two mapped bytes).
+// byte-order mark is UTF-8 (the mark is skipped); otherwise a file that holds at least one
+// well-formed multi-byte UTF-8 sequence is UTF-8, and refused where a byte is no part of one;
+// every other file is Windows-1252, whose bytes reach the calculator as they are (but for the
+// input format's two mapped bytes). A file that starts with a UTF-16 byte-order mark is UTF-16,
+// which the line source turns into UTF-8 before any of this.
 #pragma once
 
 #include <cstddef>
@@ -17,20 +19,43 @@ namespace pelmox {
 enum class Encoding { kWindows1252, kUtf8 };
 
 // What the user asks for: the decision above, or one encoding whatever the bytes look like.
-enum class EncodingChoice { kAuto, kUtf8, kWindows1252 };
+enum class EncodingChoice { kAuto, kUtf8, kWindows1252, kUtf16 };
 
 inline constexpr std::uint8_t kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
 
 struct InputEncoding {
+    // What makes a text read as UTF-8 or UTF-16 no text of that encoding.
+    enum Fault { kValid, kInvalidUtf8, kOddUtf16, kUnpairedSurrogate };
+
     Encoding encoding = Encoding::kWindows1252;
     std::size_t skipped = 0;  // bytes before the text: the byte-order mark of a UTF-8 file
-    int invalidLine = 0;      // read as UTF-8 but not valid: the first line (from 1) that is not
+    Fault fault = kValid;
+    int invalidLine = 0;            // where the first fault is: its line, from 1; 0 when valid
+    std::size_t invalidColumn = 0;  // and its column, in characters from 1
+    std::uint32_t invalidUnit = 0;  // the byte that is no part of a UTF-8 sequence, or the
+                                    // unpaired surrogate
 };
 
 // Reads the whole input once to decide; leaves it positioned anywhere.
 InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice);
 // The same for an input that is in memory whole.
 InputEncoding decideEncoding(const std::uint8_t* bytes, std::size_t size, EncodingChoice choice);
+
+// How an input is read as UTF-16: not at all, or in one byte order after a mark of `skipped`
+// bytes. A file is UTF-16 when it starts with FF FE (little-endian) or FE FF (big-endian); one
+// read as UTF-16 by choice without a mark is little-endian, as Windows writes it.
+struct Utf16Reading {
+    bool utf16 = false;
+    bool bigEndian = false;
+    std::size_t skipped = 0;
+};
+Utf16Reading utf16Reading(const std::uint8_t* head, std::size_t size, EncodingChoice choice);
+
+// Turns UTF-16 text (after its mark) into UTF-8, appended to utf8. The result is UTF-8; on a
+// fault (an odd number of bytes, an unpaired surrogate) the text stops there and the result
+// says where: lines end at LF, or at CR in a text with no LF at all.
+InputEncoding utf16ToUtf8(const std::uint8_t* bytes, std::size_t size, bool bigEndian,
+                          std::string& utf8);
 
 // Appends c as UTF-8. Encoding and decoding UTF-8 both live here.
 void appendUtf8(std::string& out, char32_t c);
@@ -46,7 +71,7 @@ struct CharacterFault {
     enum Kind { kNone, kNoCalculatorCharacter, kInvalidUtf8 };
     Kind kind = kNone;
     std::size_t column = 0;  // in characters, from 1
-    char32_t character = 0;  // for kNoCalculatorCharacter
+    char32_t character = 0;  // for kNoCalculatorCharacter; the byte for kInvalidUtf8
 };
 
 struct CalculatorText {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/account_text.h"
+#include "engine/failure_reason.h"
+#include "engine/missing_characters.h"
 #include "engine/notefolio_format.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
@@ -18,8 +20,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Result 9's other account text, for a file read as UTF-8 that is not.
-constexpr char kInvalidUtf8Text[] = "Line %d: the text is not valid UTF-8.\r\n";
+// Result 9's other account texts, for a text read as UTF-8 or UTF-16 that is not. A file
+// refused as UTF-8 may be a Windows-1252 file after all: the next line says how to read it so.
+constexpr char kInvalidUtf8Text[] =
+    "Line %d, column %d: the text is not valid UTF-8 (byte 0x%s).\r\n";
+constexpr char kReadAsWindows1252Text[] =
+    "pelmox-cli --encoding=windows-1252 reads the file as Windows-1252.\r\n";
+constexpr char kOddUtf16Text[] =
+    "Line %d, column %d: the text is not valid UTF-16 (an odd number of bytes).\r\n";
+constexpr char kUnpairedSurrogateText[] =
+    "Line %d, column %d: the text is not valid UTF-16 (unpaired surrogate 0x%s).\r\n";
+
+// Result 9 lists this many of the characters the calculator lacks, and counts the rest.
+constexpr std::size_t kListedMissingCharacters = 20;
 
 constexpr char kColonRule[] = "::::::::::::::::::::::::::::::::::::::::\r\n";
 constexpr int kHeadLines = 10;
@@ -64,35 +77,99 @@ int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* i
     return code;
 }
 
-// Result 9, with the line and column of the character or the line of the invalid text.
-int rejectCharacter(TextSink& outBox, const InputFault& fault) {
-    const std::string line = std::to_string(fault.line);
-    if (fault.fault.kind == CharacterFault::kInvalidUtf8) {
-        outBox.AppendText(fillIn(kInvalidUtf8Text, {line}));
-    } else {
-        std::string character;
-        appendUtf8(character, fault.fault.character);
-        outBox.AppendText(fillIn(resultTexts(kNoCalculatorCharacter).account,
-                                 {line, std::to_string(fault.fault.column), character,
-                                  codePointDigits(fault.fault.character)}));
+// A failure that the system gave a reason for, with the reason on a line of its own.
+int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
+    reject(outBox, code, shown(path));
+    outBox.AppendText(reasonLine(why));
+    return code;
+}
+
+// Result 9 for a text that is not valid in the encoding it is read in.
+int rejectInvalid(TextSink& outBox, const InputEncoding& reading) {
+    const std::string line = std::to_string(reading.invalidLine);
+    const std::string column = std::to_string(reading.invalidColumn);
+    switch (reading.fault) {
+        case InputEncoding::kInvalidUtf8:
+            outBox.AppendText(
+                fillIn(kInvalidUtf8Text, {line, column, hexDigits(reading.invalidUnit, 2, true)}));
+            outBox.AppendText(kReadAsWindows1252Text);
+            break;
+        case InputEncoding::kOddUtf16:
+            outBox.AppendText(fillIn(kOddUtf16Text, {line, column}));
+            break;
+        case InputEncoding::kUnpairedSurrogate:
+            outBox.AppendText(fillIn(kUnpairedSurrogateText,
+                                     {line, column, hexDigits(reading.invalidUnit, 4, true)}));
+            break;
+        case InputEncoding::kValid:
+            break;
     }
     return kNoCalculatorCharacter;
 }
 
-// The whole file goes out in one write, to a temporary file that is renamed into place.
-int writeOutput(const std::uint8_t* file, std::size_t size, const fs::path& ofn, TextSink& outBox) {
+// The account line of one character the calculator lacks.
+std::string missingCharacterLine(const InputFault& fault) {
+    std::string character;
+    appendUtf8(character, fault.fault.character);
+    return fillIn(resultTexts(kNoCalculatorCharacter).account,
+                  {std::to_string(fault.line), std::to_string(fault.fault.column), character,
+                   codePointDigits(fault.fault.character)});
+}
+
+// Result 9, with the line and column of the character or the line of the invalid text. Where
+// the input is at hand, every other character the calculator lacks follows, up to a limit,
+// so that one run shows all that must change.
+int rejectCharacter(TextSink& outBox, const InputFault& fault, LineReader* input = nullptr) {
+    if (fault.fault.kind == CharacterFault::kInvalidUtf8) {
+        InputEncoding reading;
+        reading.fault = InputEncoding::kInvalidUtf8;
+        reading.invalidLine = fault.line;
+        reading.invalidColumn = fault.fault.column;
+        reading.invalidUnit = fault.fault.character;  // the byte
+        return rejectInvalid(outBox, reading);
+    }
+    outBox.AppendText(missingCharacterLine(fault));
+    if (input == nullptr) {
+        return kNoCalculatorCharacter;
+    }
+    const MissingCharacters all = missingCharacters(*input, kListedMissingCharacters + 1);
+    std::size_t shownCount = 1;
+    int more = all.more;
+    for (const InputFault& other : all.listed) {
+        const bool after = other.line > fault.line ||
+                           (other.line == fault.line && other.fault.column > fault.fault.column);
+        if (!after) {
+            continue;
+        }
+        if (shownCount < kListedMissingCharacters) {
+            outBox.AppendText(missingCharacterLine(other));
+            ++shownCount;
+        } else {
+            ++more;
+        }
+    }
+    if (more > 0) {
+        outBox.AppendText(fillIn("and %d more.\r\n", {std::to_string(more)}));
+    }
+    return kNoCalculatorCharacter;
+}
+
+// The whole file goes out in one write, to a temporary file that takes the output's name
+// when it is complete; a name that another file took meanwhile is passed over, as taken.
+int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs::path& ofn,
+                TextSink& outBox) {
     OutputFile out(ofn);
     if (!out.create()) {
-        return reject(outBox, kCreateFailed, shown(ofn));
+        return rejectFor(outBox, kCreateFailed, ofn, out.error());
     }
     if (!out.write(file, size)) {
-        return reject(outBox, kWriteFailed, shown(ofn));
+        return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     const unsigned checksum = file[size - 2] | file[size - 1] << 8;
     outBox.AppendText(
         fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)}));
-    if (!out.commit()) {
-        return reject(outBox, kWriteFailed, shown(ofn));
+    if (!commitUnder(name, out, ofn, outBox)) {
+        return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     return kConverted;
 }
@@ -128,9 +205,8 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     // The whole file is read one way, decided before its first line is.
     const InputEncoding reading = reader.chooseEncoding(request.encoding);
     const Encoding encoding = reading.encoding;
-    if (reading.invalidLine != 0) {
-        return failed(
-            rejectCharacter(outBox, {reading.invalidLine, {CharacterFault::kInvalidUtf8}}));
+    if (reading.fault != InputEncoding::kValid) {
+        return failed(rejectInvalid(outBox, reading));
     }
 
     const NameLine nameLine = parseNameLine(reader);
@@ -147,7 +223,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     outBox.AppendNames(fillIn("Folder: %s\tFilename: %s\n", {built.folder, built.name}));
     const CalculatorNames calculator = calculatorNames(nameLine, encoding);
     if (calculator.fault.fault.kind != CharacterFault::kNone) {
-        return failed(rejectCharacter(outBox, calculator.fault));
+        return failed(rejectCharacter(outBox, calculator.fault, &reader));
     }
     if (calculator.folder.size() > kMaxNameLength || calculator.name.size() > kMaxNameLength) {
         return failed(reject(outBox, kNameTooLong, {}, &reader, encoding));
@@ -169,11 +245,14 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         return failed(reject(outBox, kTextTooLong));
     }
     if (cards.outcome == CardText::kCharacterFault) {
-        return failed(rejectCharacter(outBox, cards.fault));
+        return failed(rejectCharacter(outBox, cards.fault, &reader));
     }
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
     completeHeader(header, cards.length, cards.count, calculator.name);
+    if (request.keepFolder) {
+        setFolder(header, calculator.folder);
+    }
     built.size = finishVariableFile(header, built.cards.file.data(), cards.length);
     return built;
 }
@@ -191,11 +270,12 @@ int convertText(const ConversionRequest& request, LineReader& reader, InputFile&
     if (built.result != kConverted) {
         return built.result;
     }
-    avoidClash(ofn, built.time, outBox);
+    OutputName outputName(ofn, built.time);
+    ofn = outputName.avoidClash(outBox);
     if (!isPlainFileName(built.folder + "." + built.name + extension)) {
         return reject(outBox, kCreateFailed, shown(ofn));
     }
-    return writeOutput(built.cards.file.data(), built.size, ofn, outBox);
+    return writeOutput(built.cards.file.data(), built.size, outputName, ofn, outBox);
 }
 
 }  // namespace pelmox

@@ -57,9 +57,9 @@ bool validUtf8(const std::string& text) {
 
 constexpr pelmox::Model kModels[] = {pelmox::Model::kVoyage200, pelmox::Model::kTi92Plus,
                                      pelmox::Model::kTi89};
-constexpr pelmox::EncodingChoice kEncodings[] = {pelmox::EncodingChoice::kAuto,
-                                                 pelmox::EncodingChoice::kUtf8,
-                                                 pelmox::EncodingChoice::kWindows1252};
+constexpr pelmox::EncodingChoice kEncodings[] = {
+    pelmox::EncodingChoice::kAuto, pelmox::EncodingChoice::kUtf8,
+    pelmox::EncodingChoice::kWindows1252, pelmox::EncodingChoice::kUtf16};
 
 }  // namespace
 
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pelmox::test::StringSink account;
     std::ostringstream printed;
     fs::path ofn;
-    const pelmox::ConversionOptions options{kModels[size % 3], kEncodings[size / 3 % 3]};
+    const pelmox::ConversionOptions options{kModels[size % 3], kEncodings[size / 3 % 4]};
     const int result =
         pelmox::doConv(input, account, ofn, pelmox::test::fixedTime, printed, options);
 
@@ -92,10 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EXPECT(namesIn(root()) == std::vector<std::string>{"work"});
     EXPECT(validUtf8(account.text));
     // Only a file read as UTF-8 can hold what the calculator lacks; one that is not valid
-    // UTF-8 is refused before its first line.
-    const bool invalidUtf8 =
-        result == pelmox::kNoCalculatorCharacter &&
-        account.text.find(": the text is not valid UTF-8.\r\n") != std::string::npos;
+    // UTF-8 or UTF-16 is refused before its first line.
+    const bool invalidUtf8 = result == pelmox::kNoCalculatorCharacter &&
+                             account.text.find(": the text is not valid UTF-") != std::string::npos;
     EXPECT(options.encoding != pelmox::EncodingChoice::kWindows1252 ||
            result != pelmox::kNoCalculatorCharacter);
     // Every name line that names something is reported, whatever comes of it.

@@ -131,6 +131,19 @@ QFont shrunk(QFont font, qreal ratio) {
     return font;
 }
 
+// The account's first line that names a place in the input ("Line 3, column 4: ..."): for
+// result 9, where the problem is, so that the batch run's box can say it before the window
+// closes.
+QString firstPlaceNamed(const QString& account) {
+    const QStringList lines = account.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("Line "))) {
+            return line.trimmed();
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Form1::Form1(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
@@ -377,6 +390,11 @@ void Form1::ProcessArg() {
         const ResultTexts& texts = resultTexts(result);
         QString message =
             QStringLiteral("Conversion failed:\r\n\r\n") + QString::fromUtf8(texts.reason);
+        const QString place =
+            result == kNoCalculatorCharacter ? firstPlaceNamed(outBox->toPlainText()) : QString();
+        if (!place.isEmpty()) {
+            message += QStringLiteral("\r\n     ") + place;
+        }
         if (texts.pointsToHead) {
             message += QStringLiteral(
                 "\r\n\r\nSee first part of file in main window output box, then press OK to "

@@ -1,8 +1,10 @@
 // Runs the built pelmox-cli as a user would and checks what it prints, writes and returns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/notefolio_text.h"
 #include "fixtures.h"
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 using test::readBytes;
 using test::SameBytes;
 using test::writeBytes;
+using namespace std::string_literals;
 
 struct CliRun {
     int status;
@@ -134,6 +137,11 @@ TEST_F(CliTest, ModelAndEncodingOptions) {
         {"--encoding=auto --model=ti89", Model::kTi89, "notes.lists.89y", "E = mc\xB2\r"},
         // Read as Windows-1252, the two bytes of the square are two characters.
         {"--encoding=windows-1252", Model::kVoyage200, "notes.lists.v2y", "E = mc\xC2\xB2\r"},
+        // As people type them: a space instead of "=", values in any case, "utf8".
+        {"--model TI89 --encoding UTF-8", Model::kTi89, "notes.lists.89y", "E = mc\xB2\r"},
+        {"--encoding utf8 --model Ti92Plus", Model::kTi92Plus, "notes.lists.9xy", "E = mc\xB2\r"},
+        {"--model=V200 --encoding Windows-1252", Model::kVoyage200, "notes.lists.v2y",
+         "E = mc\xC2\xB2\r"},
     };
     for (const Case& c : cases) {
         for (const std::string& name : dir.names()) {
@@ -145,6 +153,26 @@ TEST_F(CliTest, ModelAndEncodingOptions) {
         EXPECT_EQ(run.status, 0) << c.args << "\n" << run.out << run.err;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{c.written, "notes.txt"})) << c.args;
         EXPECT_TRUE(test::ReadsBackAs(dir / c.written, c.model, "lists", 1, c.text)) << c.args;
+    }
+}
+
+// Notepad's "Unicode": UTF-16 with its mark is read as such by default and when chosen.
+TEST_F(CliTest, ReadsUtf16) {
+    const fs::path notes = dir / "notes.txt";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : std::u16string(u"notes\\lists\r\n=\r\nE = mc\u00B2\r\n")) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    writeBytes(notes, bytes);
+    for (const std::string& args :
+         {std::string(""), std::string("--encoding=utf-16"), std::string("--encoding UTF16")}) {
+        const CliRun run = cli(args + " " + quoted(notes));
+        EXPECT_EQ(run.status, 0) << args << "\n" << run.out << run.err;
+        EXPECT_TRUE(test::ReadsBackAs(dir / "notes.lists.v2y", Model::kVoyage200, "lists", 1,
+                                      "E = mc\xB2\r"))
+            << args;
+        fs::remove(dir / "notes.lists.v2y");
     }
 }
 
@@ -162,7 +190,10 @@ TEST_F(CliTest, CharacterNotOnTheCalculatorExitsNine) {
         << run.out;
     run = cli("--encoding=utf-8 " + quoted(latin));
     EXPECT_EQ(run.status, 9);
-    EXPECT_NE(run.out.find(hostLines("Line 3: the text is not valid UTF-8.\n")), std::string::npos)
+    EXPECT_NE(run.out.find(hostLines("Line 3, column 4: the text is not valid UTF-8 (byte 0xE9).\n"
+                                     "pelmox-cli --encoding=windows-1252 reads the file as "
+                                     "Windows-1252.\nConversion process failed!!!\n")),
+              std::string::npos)
         << run.out;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"emoji.txt", "latin.txt"}));
     // The same file read as Windows-1252, as the automatic choice does.
@@ -178,8 +209,10 @@ TEST_F(CliTest, ExitStatusIsTheFirstFailure) {
     const CliRun run = cli(quoted(dir / "missing.txt") + " " + quoted(empty) + " " + quoted(good));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find(hostLines("Failed to open " + (dir / "missing.txt").u8string() +
-                                     "\nConversion process failed!!!\n")),
-              std::string::npos);
+                                     "\nReason: No such file or directory\n"
+                                     "Conversion process failed!!!\n")),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find(hostLines("File appears to be empty.\nConversion process failed!!!\n")),
               std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "notes.lists.v2y"));
@@ -195,24 +228,52 @@ TEST_F(CliTest, DeviceIsResult2) {
 }
 #endif
 
-TEST_F(CliTest, UsageErrorsAndInformation) {
-    for (const std::string args :
-         {"", "--frobnicate", "--model=ti83 x.txt", "--model= x.txt", "--encoding=latin1 x.txt"}) {
-        const CliRun run = cli(args);
-        EXPECT_EQ(run.status, 64) << args;
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.find("Usage: pelmox-cli [--model=MODEL] [--encoding=ENCODING] FILE..."),
-                  run.err.find("Usage"))
-            << run.err;
-        EXPECT_NE(run.err.find("Usage"), std::string::npos);
+// Every usage error exits 64 with one line that says what is wrong, then the usage.
+TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
+    const std::string kModelValues = "; valid values: v200, ti92plus, ti89\n";
+    const std::string kEncodingValues = "; valid values: auto, utf-8, windows-1252, utf-16\n";
+    struct Case {
+        std::string args;
+        std::string problem;  // the line before the usage; none for a missing file
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"--frobnicate", "pelmox-cli: unknown option --frobnicate\n"},
+        {"--model=ti83 x.txt", "pelmox-cli: unknown value \"ti83\" for --model" + kModelValues},
+        {"--model ti83 x.txt", "pelmox-cli: unknown value \"ti83\" for --model" + kModelValues},
+        {"--model= x.txt", "pelmox-cli: --model needs a value" + kModelValues},
+        {"x.txt --model", "pelmox-cli: --model needs a value" + kModelValues},
+        {"--encoding latin1 x.txt",
+         "pelmox-cli: unknown value \"latin1\" for --encoding" + kEncodingValues},
+        {"--encoding=Latin-9 x.txt",
+         "pelmox-cli: unknown value \"Latin-9\" for --encoding" + kEncodingValues},
+    };
+    const std::string usage =
+        "Usage: pelmox-cli [--model MODEL] [--encoding ENCODING] "
+        "[--keep-folder] FILE...\n";
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, 64) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+        const std::string expected = hostLines(c.problem + usage);
+        EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.args;
     }
-    const CliRun help = cli("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: pelmox-cli [--model=MODEL] [--encoding=ENCODING] FILE...", 0),
-              0u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+TEST_F(CliTest, HelpAndVersionConvertNothing) {
+    writeBytes(dir / "x.txt", "x\\y\n=\ncard\n");
+    for (const std::string& args :
+         {std::string("--help"), std::string("-h"), quoted(dir / "x.txt") + " -h"}) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 0) << args;
+        EXPECT_EQ(run.out.rfind(hostLines("Usage: pelmox-cli [--model MODEL]"), 0), 0u) << args;
+        EXPECT_EQ(run.err, "");
+    }
     const CliRun version = cli("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("pelmox-cli ", 0), 0u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"x.txt"});
 }
 
 TEST_F(CliTest, ExamplesConvertCleanly) {
@@ -259,6 +320,89 @@ TEST_F(CliTest, ReadsNoteFolioFilesBackIntoText) {
     ASSERT_EQ(cli("--model=ti89 " + quoted(dir / "again" / "notes.txt")).status, 0);
     EXPECT_TRUE(SameBytes(readBytes(calculator).substr(0x56),
                           readBytes(dir / "again" / "main.lists.89y").substr(0x56)));
+}
+
+// The files of one extension in folder, sorted by name.
+std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == extension) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Three inputs with one name line in one run, then three documents of one name read back in
+// one run: each gets a file of its own, whichever second each lands in.
+TEST_F(CliTest, OneNameInOneRunLosesNothing) {
+    const std::vector<std::string> days = {"mon", "tue", "wed"};
+    std::string args;
+    for (const std::string& day : days) {
+        writeBytes(dir / (day + ".txt"), "week\\plan\n=\n" + day + "\n");
+        args += " " + quoted(dir / (day + ".txt"));
+    }
+    CliRun run = cli(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<fs::path> documents = filesIn(dir.path(), ".v2y");
+    ASSERT_EQ(documents.size(), days.size()) << run.out;
+    std::vector<std::string> cards;
+    for (const fs::path& document : documents) {
+        cards.push_back(readBytes(document).substr(0x5C, 3));  // the card text's first bytes
+    }
+    std::sort(cards.begin(), cards.end());
+    EXPECT_EQ(cards, days);
+
+    // The three documents under one name, one per calculator, read back: each text ends with
+    // its card's line.
+    const fs::path again = dir / "again";
+    fs::create_directory(again);
+    const char* const extensions[] = {".v2y", ".89y", ".9xy"};
+    args = "--to-text";
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const fs::path copy = again / ("x" + std::string(extensions[i]));
+        fs::copy_file(documents[i], copy);
+        args += " " + quoted(copy);
+    }
+    run = cli(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<fs::path> texts = filesIn(again, ".txt");
+    ASSERT_EQ(texts.size(), days.size()) << run.out;
+    std::vector<std::string> lastLines;
+    const std::size_t lineEnd = std::string(kHostLineEnd).size();
+    for (const fs::path& text : texts) {
+        const std::string bytes = readBytes(text);
+        lastLines.push_back(bytes.substr(bytes.size() - 3 - lineEnd, 3));
+    }
+    std::sort(lastLines.begin(), lastLines.end());
+    EXPECT_EQ(lastLines, days);
+}
+
+// --keep-folder stores the document in the name line's folder; read back and converted again
+// with the option, it gives the same file (but for the time in its comment label).
+TEST_F(CliTest, KeepFolderComesBackTheSame) {
+    const fs::path notes = dir / "notes.txt";
+    writeBytes(notes, "study\\lists\n=\nMilk\n");
+    ASSERT_EQ(cli("--keep-folder " + quoted(notes)).status, 0);
+    const std::string first = readBytes(dir / "study.lists.v2y");
+    ASSERT_EQ(first.size(), 107u);
+    EXPECT_TRUE(SameBytes("study\0\0\0"s, first.substr(0x0A, 8)));
+
+    ASSERT_EQ(cli("--to-text " + quoted(dir / "study.lists.v2y")).status, 0);
+    fs::create_directory(dir / "again");
+    fs::copy_file(dir / "study.lists.txt", dir / "again" / "notes.txt");
+    ASSERT_EQ(cli("--keep-folder " + quoted(dir / "again" / "notes.txt")).status, 0);
+    std::string again = readBytes(dir / "again" / "study.lists.v2y");
+    ASSERT_EQ(again.size(), first.size());
+    again.replace(0x12, 21, first, 0x12, 21);  // the comment label's time
+    EXPECT_TRUE(SameBytes(first, again));
+
+    // Without the option the folder field says main, as it always did.
+    fs::remove(dir / "again" / "study.lists.v2y");
+    ASSERT_EQ(cli(quoted(dir / "again" / "notes.txt")).status, 0);
+    EXPECT_TRUE(
+        SameBytes("main\0\0\0\0"s, readBytes(dir / "again" / "study.lists.v2y").substr(0x0A, 8)));
 }
 
 TEST_F(CliTest, ReadBackRefusalsExitTenAndEleven) {

@@ -164,11 +164,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "file.\r\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ConversionTest, InputThatCannotBeOpenedIsResult2) {
-    for (const fs::path& path : {dir / "missing.txt", dir.path()}) {
+// The system's reason follows the failure on a line of its own.
+TEST_F(ConversionTest, InputThatCannotBeOpenedIsResult2WithTheReason) {
+    struct Case {
+        fs::path path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{dir / "missing.txt", "No such file or directory"},
+                          Case{dir / "no folder" / "in.txt", "No such file or directory"},
+                          Case{dir.path(), "Is a directory"}}) {
         account.text.clear();
-        EXPECT_EQ(doConv(path, account, ofn, test::fixedTime, names), kOpenFailed);
-        EXPECT_EQ(account.text, "Failed to open " + shown(path) + "\r\n");
+        EXPECT_EQ(doConv(c.path, account, ofn, test::fixedTime, names), kOpenFailed);
+        EXPECT_EQ(account.text,
+                  "Failed to open " + shown(c.path) + "\r\nReason: " + c.reason + "\r\n");
     }
     EXPECT_TRUE(dir.names().empty());
 }
@@ -255,11 +263,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameClashTest,
                          ::testing::Values(ClashCase{"File", false}, ClashCase{"Directory", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ConversionTest, TakenTimeStampedNameIsReplacedWhole) {
-    writeBytes(dir / "notes.lists.v2y", "older");
-    writeBytes(dir / "notes.lists.20261213140509.v2y", std::string(1000, 'o'));
-    ASSERT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kConverted);
-    EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
+// Runs in the same second find the time-stamped name taken too: a counter follows the time
+// stamp, and no file is ever replaced, whatever holds the name.
+TEST_F(ConversionTest, SameSecondNamesGetACounterAndReplaceNothing) {
+    struct Case {
+        const char* card;
+        const char* expectedName;
+    };
+    const Case cases[] = {
+        {"mon", "week.plan.v2y"},
+        {"tue", "week.plan.20261213140509.v2y"},
+        {"wed", "week.plan.20261213140509-2.v2y"},
+        {"thu", "week.plan.20261213140509-4.v2y"},  // -3 is a directory, passed over
+    };
+    fs::create_directory(dir / "week.plan.20261213140509-3.v2y");
+    writeBytes(dir / "week.plan.20261213140509-3.v2y" / "inside", "kept");
+    for (const Case& c : cases) {
+        account.text.clear();
+        ASSERT_EQ(convert("week\\plan\n=\n"s + c.card + "\n", c.card + ".txt"s), kConverted)
+            << c.card;
+        EXPECT_EQ(ofn, dir / c.expectedName);
+    }
+    EXPECT_EQ(
+        account.text.substr(account.text.find("Output file"), account.text.find("File checksum: ") -
+                                                                  account.text.find("Output file")),
+        "Output file " + shown(dir / "week.plan.v2y") + " already exists!\r\n" + "Output file " +
+            shown(dir / "week.plan.20261213140509.v2y") + " already exists!\r\n" + "Output file " +
+            shown(dir / "week.plan.20261213140509-2.v2y") + " already exists!\r\n" +
+            "Output file " + shown(dir / "week.plan.20261213140509-3.v2y") +
+            " already exists!\r\n" + "Saving output in " +
+            shown(dir / "week.plan.20261213140509-4.v2y") + " ... \r\n");
+    for (const Case& c : cases) {
+        const std::string file = readBytes(dir / c.expectedName);
+        ASSERT_EQ(file.size(), 106u) << c.expectedName;
+        EXPECT_EQ(file.substr(0x5C, 4), c.card + "\r"s) << c.expectedName;
+    }
+    EXPECT_EQ(readBytes(dir / "week.plan.20261213140509-3.v2y" / "inside"), "kept");
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{
+                  "mon.txt", "thu.txt", "tue.txt", "wed.txt", "week.plan.20261213140509-2.v2y",
+                  "week.plan.20261213140509-3.v2y", "week.plan.20261213140509-4.v2y",
+                  "week.plan.20261213140509.v2y", "week.plan.v2y"}));
 }
 
 // The output file is created directly in the input's directory as a plain file, or not at all.
@@ -308,19 +352,6 @@ TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
     EXPECT_TRUE(test::ReadsBackWithTifiles(dir / "x.y.v2y", Model::kVoyage200));
 }
 
-TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
-    writeBytes(dir / "notes.lists.v2y", "taken");
-    fs::create_directory(dir / "notes.lists.20261213140509.v2y");
-    writeBytes(dir / "notes.lists.20261213140509.v2y" / "inside", "kept");
-    EXPECT_EQ(convert(readBytes(PELMOX_TEST_DATA "/shopping.txt")), kWriteFailed);
-    EXPECT_TRUE(endsWith(
-        account.text,
-        "File checksum: 0x6f6 (1782)\r\nUnable to write output file: " + shown(ofn) + "\r\n"));
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
-                                                     "notes.lists.v2y"}));
-    EXPECT_EQ(readBytes(dir / "notes.lists.20261213140509.v2y" / "inside"), "kept");
-}
-
 #ifndef _WIN32
 // Converts in a child process whose files may not grow past 100 bytes; exits with the result,
 // or 100 more when the account does not name the failed file.
@@ -332,20 +363,22 @@ TEST_F(ConversionTest, RenameFailureIsResult8AndLeavesNoTemporaryFile) {
     std::ostringstream names;
     fs::path ofn;
     const int result = doConv(input, account, ofn, test::fixedTime, names);
-    const bool reported = endsWith(
-        account.text, "Unable to write output file: " + expectedOutput.u8string() + "\r\n");
+    const bool reported =
+        endsWith(account.text, "Unable to write output file: " + expectedOutput.u8string() +
+                                   "\r\nReason: File too large\r\n");
     std::exit(reported ? result : 100 + result);
 }
 
-// A file-size limit makes the write fail part way; nothing may be left behind, and a file
-// that the time-stamped name would have replaced keeps its bytes.
+// A file-size limit makes the write fail part way, and the system says why; nothing may be
+// left behind, and the files that hold the earlier names keep their bytes.
 TEST_F(ConversionTest, WriteFailureIsResult8AndLosesNothing) {
     writeBytes(dir / "notes.lists.v2y", "taken");
     const fs::path stamped = dir / "notes.lists.20261213140509.v2y";
     writeBytes(stamped, "older");
     input = dir / "in.txt";
     writeBytes(input, readBytes(PELMOX_TEST_DATA "/shopping.txt"));
-    EXPECT_EXIT(convertUnderSizeLimit(input, stamped), ::testing::ExitedWithCode(kWriteFailed), "");
+    EXPECT_EXIT(convertUnderSizeLimit(input, dir / "notes.lists.20261213140509-2.v2y"),
+                ::testing::ExitedWithCode(kWriteFailed), "");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "notes.lists.20261213140509.v2y",
                                                      "notes.lists.v2y"}));
     EXPECT_EQ(readBytes(stamped), "older");
@@ -384,8 +417,11 @@ TEST_F(ConversionTest, DirectoryThatRefusesNewFilesIsResult6) {
     close(fd);
 
     EXPECT_EQ(result, kCreateFailed);
-    EXPECT_TRUE(endsWith(account.text,
-                         "Unable to open output file: " + shown(locked / "x.y.v2y") + "\r\n"));
+    // An immutable directory refuses even root; a read-only one refuses its user.
+    EXPECT_TRUE(endsWith(
+        account.text, "Unable to open output file: " + shown(locked / "x.y.v2y") + "\r\nReason: " +
+                          (immutable ? "Operation not permitted" : "Permission denied") + "\r\n"))
+        << account.text;
     EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
 }
 #endif

@@ -19,20 +19,40 @@ bool write(OutputFile& out, const std::string& bytes) {
     return out.write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-TEST(OutputFileTest, CommitReplacesTheTargetAndLeavesNoTemporary) {
+TEST(OutputFileTest, CommitTakesAFreeNameAndLeavesNoTemporary) {
     ScratchDir dir;
-    test::writeBytes(dir / "a.v2y", "old");
     {
         OutputFile out(dir / "a.v2y");
         ASSERT_TRUE(out.create());
-        EXPECT_EQ(dir.names().size(), 2u);  // the target and the temporary beside it
         ASSERT_TRUE(write(out, "new "));
         ASSERT_TRUE(write(out, "bytes"));
-        EXPECT_TRUE(SameBytes("old", readBytes(dir / "a.v2y")));  // untouched until commit
+        EXPECT_EQ(dir.names().size(), 1u);  // only the temporary, until the commit
         ASSERT_TRUE(out.commit());
     }
     EXPECT_TRUE(SameBytes("new bytes", readBytes(dir / "a.v2y")));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"a.v2y"});
+}
+
+// A file that takes the name while the output is written keeps it: the commit says the name
+// is taken, and the output commits under another.
+TEST(OutputFileTest, CommitNeverReplacesAFileAndMayTakeAnotherName) {
+    ScratchDir dir;
+    {
+        OutputFile out(dir / "a.v2y");
+        ASSERT_TRUE(out.create());
+        ASSERT_TRUE(write(out, "new"));
+        test::writeBytes(dir / "a.v2y", "old");
+        EXPECT_FALSE(out.commit());
+        EXPECT_TRUE(out.taken());
+        EXPECT_EQ(out.error(), std::errc::file_exists);
+        EXPECT_TRUE(SameBytes("old", readBytes(dir / "a.v2y")));
+        out.retarget(dir / "b.v2y");
+        ASSERT_TRUE(out.commit());
+        EXPECT_FALSE(out.taken());
+    }
+    EXPECT_TRUE(SameBytes("old", readBytes(dir / "a.v2y")));
+    EXPECT_TRUE(SameBytes("new", readBytes(dir / "b.v2y")));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.v2y", "b.v2y"}));
 }
 
 TEST(OutputFileTest, AnUncommittedFileLeavesNothing) {
@@ -66,7 +86,9 @@ TEST(OutputFileTest, CreateFailsWhereNoFileCanBe) {
     ScratchDir dir;
     OutputFile out(dir / "missing" / "a.v2y");
     EXPECT_FALSE(out.create());
+    EXPECT_EQ(out.error(), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(out.commit());
+    EXPECT_FALSE(out.taken());
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 

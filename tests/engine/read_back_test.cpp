@@ -120,16 +120,35 @@ TEST_F(ReadBackTest, NeverWritesOverItsInput) {
     EXPECT_EQ(ofn, dir / "notes.20261213140509.txt");
 }
 
-TEST_F(ReadBackTest, FailedRenameLeavesNoPartialFile) {
-    writeBytes(dir / "notes.lists.txt", "mine");
-    fs::create_directory(dir / "notes.lists.20261213140509.txt");
-    writeBytes(dir / "notes.lists.20261213140509.txt" / "inside", "kept");
-    EXPECT_EQ(readBackFile(kShoppingFile), kWriteFailed);
-    EXPECT_NE(account.text.find("Unable to write output file: " + ofn.u8string() + "\r\n"),
-              std::string::npos);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"notes.lists.20261213140509.txt",
-                                                     "notes.lists.txt", "notes.lists.v2y"}));
-    EXPECT_EQ(readBytes(dir / "notes.lists.20261213140509.txt" / "inside"), "kept");
+// Three files of one name for three calculators, read back in the same second: each text gets
+// a name of its own, and a directory that holds a name is passed over like a file.
+TEST_F(ReadBackTest, SameSecondTextsGetACounterAndReplaceNothing) {
+    fs::create_directory(dir / "notes.20261213140509-2.txt");
+    const char* const expected[] = {"notes.txt", "notes.20261213140509.txt",
+                                    "notes.20261213140509-3.txt"};
+    const char* const files[] = {"notes.v2y", "notes.89y", "notes.9xy"};
+    for (int i = 0; i < 3; ++i) {
+        std::string file = kShoppingFile;
+        file[0x5C] = static_cast<char>('1' + i);  // "1ilk", "2ilk", "3ilk"
+        put16(file, 1782 - 'M' + '1' + i);
+        account.text.clear();
+        ASSERT_EQ(readBackFile(file, files[i]), kConverted) << files[i];
+        EXPECT_EQ(ofn, dir / expected[i]);
+        EXPECT_NE(
+            readBytes(ofn).find("=" + std::string(kHostLineEnd) + std::to_string(1 + i) + "ilk"),
+            std::string::npos)
+            << expected[i];
+    }
+    EXPECT_NE(
+        account.text.find("Output file " + (dir / "notes.20261213140509-2.txt").u8string() +
+                          " already exists!\r\nSaving output in " + ofn.u8string() + " ... \r\n"),
+        std::string::npos)
+        << account.text;
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"notes.20261213140509-2.txt", "notes.20261213140509-3.txt",
+                                        "notes.20261213140509.txt", "notes.89y", "notes.9xy",
+                                        "notes.txt", "notes.v2y"}));
+    EXPECT_TRUE(fs::is_empty(dir / "notes.20261213140509-2.txt"));
 }
 
 TEST_F(ReadBackTest, RefusesWhatIsNoNoteFolioFile) {
@@ -165,7 +184,13 @@ TEST_F(ReadBackTest, RefusesAnEmptyFileAndADirectory) {
     const fs::path folder = dir / "folder.v2y";
     fs::create_directory(folder);
     EXPECT_EQ(readBack(folder, account, ofn, test::fixedTime), kOpenFailed);
-    EXPECT_EQ(account.text, "Failed to open " + folder.u8string() + "\r\n");
+    EXPECT_EQ(account.text,
+              "Failed to open " + folder.u8string() + "\r\nReason: Is a directory\r\n");
+    account.text.clear();
+    const fs::path missing = dir / "no folder" / "notes.v2y";
+    EXPECT_EQ(readBack(missing, account, ofn, test::fixedTime), kOpenFailed);
+    EXPECT_EQ(account.text,
+              "Failed to open " + missing.u8string() + "\r\nReason: No such file or directory\r\n");
 }
 
 #ifndef _WIN32
@@ -319,6 +344,60 @@ TEST_P(RoundTripTest, ConvertingTheTextAgainGivesTheSameFile) {
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, RoundTripTest,
                          ::testing::Values(Model::kVoyage200, Model::kTi92Plus, Model::kTi89));
+
+// --keep-folder puts the name line's folder into the file's folder field, where the default
+// leaves "main"; nothing else differs. A text read back names that folder, so converting it
+// again with the option gives the same file.
+TEST(KeepFolderTest, FolderFieldHoldsTheNameLinesFolderAndComesBack) {
+    struct Case {
+        const char* nameLine;
+        std::string field;  // the 8 bytes at 0x0A with the option
+    };
+    const Case cases[] = {
+        {"study\\notes", "study\0\0\0"s},
+        {"abcdefgh\\notes", "abcdefgh"},
+        {"notes", "main\0\0\0\0"s},
+        {"\xCE\xB8\xCE\xB1\\notes", "\x88\x80\0\0\0\0\0\0"s},  // UTF-8 theta alpha
+    };
+    test::ScratchDir dir;
+    for (const Case& c : cases) {
+        const std::string input = c.nameLine + "\n=\nMilk\n"s;
+        fs::path written[2];
+        for (const bool keep : {false, true}) {
+            const fs::path folder = dir / (keep ? "kept" : "main");
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            writeBytes(folder / "in.txt", input);
+            test::NullSink log;
+            std::ostringstream names;
+            ConversionOptions options;
+            options.keepFolder = keep;
+            ASSERT_EQ(
+                doConv(folder / "in.txt", log, written[keep], test::fixedTime, names, options),
+                kConverted);
+        }
+        const std::string plain = readBytes(written[0]);
+        std::string kept = readBytes(written[1]);
+        EXPECT_TRUE(SameBytes(c.field, kept.substr(0x0A, 8))) << c.nameLine;
+        kept.replace(0x0A, 8, "main\0\0\0\0"s);
+        EXPECT_TRUE(SameBytes(plain, kept)) << c.nameLine;
+
+        test::NullSink log;
+        fs::path text;
+        ASSERT_EQ(readBack(written[1], log, text, test::fixedTime), kConverted);
+        const fs::path again = dir / "again";
+        fs::remove_all(again);
+        fs::create_directory(again);
+        fs::copy_file(text, again / "in.txt");
+        std::ostringstream names;
+        fs::path rewritten;
+        ConversionOptions options;
+        options.keepFolder = true;
+        ASSERT_EQ(doConv(again / "in.txt", log, rewritten, test::fixedTime, names, options),
+                  kConverted);
+        EXPECT_TRUE(SameBytes(readBytes(written[1]), readBytes(rewritten))) << c.nameLine;
+    }
+}
 
 // The text of card bytes, converted as a file: it gives the same card text and count exactly
 // when the text names no loss. Both line ends, whatever the host's.

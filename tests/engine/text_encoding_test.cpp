@@ -79,8 +79,11 @@ TEST(DecideEncoding, OneDecisionForTheWholeFile) {
         {"two bytes of a mark, forced", "\xEF\xBB\x41\\b\n", kUtf8, utf8, 0, 1},
         {"valid multi-byte", "notes\\caf\xC3\xA9\n", kAuto, utf8, 0, 0},
         {"Windows-1252 letter", "notes\\caf\xE9\n", kAuto, cp1252, 0, 0},
-        {"invalid near the end", "a\\b\n=\nE = mc\xC2\xB2\nx\n\xBB end\n", kAuto, cp1252, 0, 0},
-        {"cut at the end", "a\\b\n=\n\xC3\xA9\xE2\x86", kAuto, cp1252, 0, 0},
+        {"UTF-8, a stray byte near the end", "a\\b\n=\nE = mc\xC2\xB2\nx\n\xBB end\n", kAuto, utf8,
+         0, 5},
+        {"UTF-8 cut at the end", "a\\b\n=\n\xC3\xA9\xE2\x86", kAuto, utf8, 0, 3},
+        {"a stray byte, then UTF-8", "a\\b\n\xE9\n=\n\xC3\xA9\n", kAuto, utf8, 0, 2},
+        {"stray bytes only", "a\\b\n\xE9\n=\n\xBB\xFF\n", kAuto, cp1252, 0, 0},
         {"mark, then invalid",
          "\xEF\xBB\xBF"
          "a\\b\n=\n\xFF\n",
@@ -177,8 +180,8 @@ TEST(Utf8ToCalculator, StopsAtTheFirstFaultWithItsColumn) {
         {"\xE2\x82\xAC", 1, CharacterFault::kNoCalculatorCharacter, 1, U'€', 0},
         {"x\xCC\x84\xE2\x82\xAC", 1, CharacterFault::kNoCalculatorCharacter, 3, U'€', 1},
         {"a\xCC\x84", 1, CharacterFault::kNoCalculatorCharacter, 2, U'\u0304', 1},
-        {"abc\xFF", 1, CharacterFault::kInvalidUtf8, 4, 0, 3},
-        {"ab\xE2\x86", 1, CharacterFault::kInvalidUtf8, 3, 0, 2},
+        {"abc\xFF", 1, CharacterFault::kInvalidUtf8, 4, 0xFF, 3},
+        {"ab\xE2\x86", 1, CharacterFault::kInvalidUtf8, 3, 0xE2, 2},
         {"\xF0\x9F\x98\x80", 10, CharacterFault::kNoCalculatorCharacter, 10, U'😀', 0},
     };
     for (const Case& c : cases) {

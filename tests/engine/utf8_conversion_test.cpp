@@ -2,6 +2,7 @@
 // back by libtifiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,8 +103,6 @@ TEST_F(Utf8ConversionTest, WritesTheCalculatorsCharacters) {
          "g\\sym\n=\n\xCE\xB1\xCE\xB2\xCE\xA3\xCF\x89\n\xE2\x88\x9A\xE2\x88\xAB\xE2\x88\x9E\n=\n"
          "x\xCC\x84 \xC8\xB3 \xE2\x80\xA6\n",
          kAuto, "g.sym.v2y", "sym", 2, "\x80\x81\x8E\x94\r\xA8\xBD\xBE\r\0\x9A \x9B \xA0\r"s},
-        {"only invalid byte near the end: Windows-1252", "a\\b\n=\nc\xC3\xA9\n\xBB\n", kAuto,
-         "a.b.v2y", "b", 1, "c\xC3\xA9\r\x16\r"},
         {"Windows-1252, not valid UTF-8: bytes unchanged",
          "notes\\caf\xE9\n=\n\x93quoted\x94 \xE9t\xE9\n", kAuto, "notes.caf\xC3\xA9.v2y", "caf\xE9",
          1, "\x93quoted\x94 \xE9t\xE9\r"},
@@ -144,6 +143,9 @@ struct Refused {
     bool named;  // the "Folder:" line was printed
 };
 
+const std::string kReadAs1252 =
+    "pelmox-cli --encoding=windows-1252 reads the file as Windows-1252.\r\n";
+
 TEST_F(Utf8ConversionTest, RefusesWhatTheCalculatorCannotShow) {
     const auto kAuto = EncodingChoice::kAuto;
     const Refused cases[] = {
@@ -163,11 +165,12 @@ TEST_F(Utf8ConversionTest, RefusesWhatTheCalculatorCannotShow) {
         {"in a name without folder", "ab\xE2\x82\xAC\n=\nx\n", kAuto,
          "Line 1, column 3: the calculator has no character \xE2\x82\xAC (U+20AC).\r\n", true},
         {"invalid UTF-8, forced", "a\\b\n=\nok\ncaf\xE9\n", EncodingChoice::kUtf8,
-         "Line 4: the text is not valid UTF-8.\r\n", false},
+         "Line 4, column 4: the text is not valid UTF-8 (byte 0xE9).\r\n" + kReadAs1252, false},
         {"invalid after a byte-order mark",
          "\xEF\xBB\xBF"
          "a\\b\n\xFF\n",
-         kAuto, "Line 2: the text is not valid UTF-8.\r\n", false},
+         kAuto, "Line 2, column 1: the text is not valid UTF-8 (byte 0xFF).\r\n" + kReadAs1252,
+         false},
     };
     for (const Refused& c : cases) {
         EXPECT_EQ(convert(c.input, {Model::kVoyage200, c.encoding}), kNoCalculatorCharacter)
@@ -252,6 +255,204 @@ TEST_F(Utf8ConversionTest, LongUtf8LinesKeepTheirCharacters) {
     EXPECT_NE(account.text.find("Line 3, column " + std::to_string(line.size() / 3 + 1) + ": "),
               std::string::npos)
         << account.text.substr(account.text.size() - 200);
+}
+
+// A file with UTF-8 characters beyond ASCII and a byte that is none is UTF-8 with a stray
+// byte: refused where the first such byte is, counted in characters, not written as
+// Windows-1252.
+TEST_F(Utf8ConversionTest, StrayBytesInUtf8StopWithTheirPlace) {
+    const auto kAuto = EncodingChoice::kAuto;
+    const std::string longLine(100000, 'x');  // longer than one block of every read
+    struct Stray {
+        const char* what;
+        std::string input;
+        EncodingChoice encoding;
+        std::string place;  // "Line n, column c" and the byte
+    };
+    const Stray cases[] = {
+        {"a Windows-1252 letter after UTF-8 ones",
+         "notes\\phys\n=\nE = mc\xC2\xB2\nx \xE2\x86\x92 y \xCE\xB8\ncaf\xE9\n", kAuto,
+         "Line 5, column 4: the text is not valid UTF-8 (byte 0xE9)"},
+        {"the stray byte before any UTF-8 character", "a\\b\n=\n\xBB start\nE = mc\xC2\xB2\n",
+         kAuto, "Line 3, column 1: the text is not valid UTF-8 (byte 0xBB)"},
+        {"columns count characters", "a\\b\n=\n\xCE\xB8\xCE\xB8\xFF\n", kAuto,
+         "Line 3, column 3: the text is not valid UTF-8 (byte 0xFF)"},
+        {"a lone byte on its own line", "a\\b\n=\nc\xC3\xA9\n\xBB\n", kAuto,
+         "Line 4, column 1: the text is not valid UTF-8 (byte 0xBB)"},
+        {"a sequence cut by the end", "a\\b\n=\n\xC3\xA9\xE2\x86", kAuto,
+         "Line 3, column 2: the text is not valid UTF-8 (byte 0xE2)"},
+        {"the mark is no column",
+         "\xEF\xBB\xBF"
+         "ab\xFF\\c\n",
+         kAuto, "Line 1, column 3: the text is not valid UTF-8 (byte 0xFF)"},
+        {"in the name line", "f\xC3\xA9\\caf\xE9\n=\nx\n", kAuto,
+         "Line 1, column 7: the text is not valid UTF-8 (byte 0xE9)"},
+        {"past the first block", "a\\b\n=\n" + longLine + "\n\xC3\xA9\xE9\n", kAuto,
+         "Line 4, column 2: the text is not valid UTF-8 (byte 0xE9)"},
+        {"a line across the blocks", "a\\b\n=\n\xC3\xA9" + longLine + "\xE9\n", kAuto,
+         "Line 3, column 100002: the text is not valid UTF-8 (byte 0xE9)"},
+        {"UTF-8 only in a later block", "a\\b\n=\nx\xE9\n" + longLine + "\n\xC3\xA9\n", kAuto,
+         "Line 3, column 2: the text is not valid UTF-8 (byte 0xE9)"},
+        {"forced, no UTF-8 character at all", "a\\b\n=\nok\ncaf\xE9\n", EncodingChoice::kUtf8,
+         "Line 4, column 4: the text is not valid UTF-8 (byte 0xE9)"},
+    };
+    for (const Stray& c : cases) {
+        EXPECT_EQ(convert(c.input, {Model::kVoyage200, c.encoding}), kNoCalculatorCharacter)
+            << c.what;
+        const std::string tail = c.place + ".\r\n" + kReadAs1252;
+        EXPECT_EQ(
+            account.text.substr(account.text.size() - std::min(account.text.size(), tail.size())),
+            tail)
+            << c.what << "\n"
+            << account.text.substr(0, 300);
+        EXPECT_EQ(names.str(), "") << c.what;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"}) << c.what;
+    }
+}
+
+// A text's bytes in UTF-16, with or without a byte-order mark, spelled from the compiler's own
+// UTF-16 literal.
+std::string utf16Bytes(const std::u16string& text, bool bigEndian, bool mark) {
+    std::string bytes;
+    for (char16_t unit : (mark ? u"\uFEFF" : u"") + text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// Notepad's "Unicode" and its big-endian twin: the same text in UTF-16 gives the same file, and
+// the same account, as in UTF-8.
+TEST_F(Utf8ConversionTest, Utf16ConvertsAsTheSameUtf8) {
+    struct Same {
+        const char* what;
+        std::u16string utf16;
+        std::string utf8;
+        std::string fileName;
+        std::string name;
+        int count;
+        std::string text;  // calculator bytes
+    };
+    const Same cases[] = {
+        {"symbols, CR LF", u"notes\\math\r\n=\r\nE = mc\u00B2\r\nx\u2192y \u2264 \u03C0\r\n",
+         "notes\\math\r\n=\r\nE = mc\xC2\xB2\r\nx\xE2\x86\x92y \xE2\x89\xA4 \xCF\x80\r\n",
+         "notes.math.v2y", "math", 1, "E = mc\xB2\rx\x16y \x9C \x8C\r"},
+        {"Greek names, x\xCC\x84, two cards, comments",
+         u"\u03B1\\\u03B8\n# \u263A \U0001F600\n=\nx\u0304 \u0233\n= \u00E9\nplain\n",
+         "\xCE\xB1\\\xCE\xB8\n# \xE2\x98\xBA \xF0\x9F\x98\x80\n=\nx\xCC\x84 \xC8\xB3\n= "
+         "\xC3\xA9\nplain\n",
+         "\xCE\xB1.\xCE\xB8.v2y", "\x88", 2, "\x9A \x9B\r\0plain\r"s},
+        {"only ASCII", u"a\\b\n=\nMilk\n", "a\\b\n=\nMilk\n", "a.b.v2y", "b", 1, "Milk\r"},
+    };
+    for (const Same& c : cases) {
+        ASSERT_EQ(convert(c.utf8), kConverted) << c.what << "\n" << account.text;
+        const std::string expected = expectedFile("**TI92P*", c.name, c.count, c.text);
+        ASSERT_TRUE(SameBytes(expected, readBytes(ofn))) << c.what;
+        const std::string utf8Account = account.text;
+        const std::string utf8Names = names.str();
+        struct Way {
+            const char* what;
+            bool bigEndian;
+            bool mark;
+            EncodingChoice encoding;
+        };
+        for (const Way& way :
+             {Way{"LE", false, true, EncodingChoice::kAuto},
+              Way{"BE", true, true, EncodingChoice::kAuto},
+              Way{"BE, chosen", true, true, EncodingChoice::kUtf16},
+              Way{"LE without a mark, chosen", false, false, EncodingChoice::kUtf16}}) {
+            ASSERT_EQ(convert(utf16Bytes(c.utf16, way.bigEndian, way.mark),
+                              {Model::kVoyage200, way.encoding}),
+                      kConverted)
+                << c.what << ", " << way.what << "\n"
+                << account.text;
+            EXPECT_EQ(ofn, dir / c.fileName) << c.what << ", " << way.what;
+            EXPECT_TRUE(SameBytes(expected, readBytes(ofn))) << c.what << ", " << way.what;
+            EXPECT_EQ(account.text, utf8Account) << c.what << ", " << way.what;
+            EXPECT_EQ(names.str(), utf8Names) << c.what << ", " << way.what;
+        }
+    }
+}
+
+TEST_F(Utf8ConversionTest, BrokenUtf16StopsWithItsPlace) {
+    const std::string le = utf16Bytes(u"a\\b\n=\nxy", false, true);
+    struct Broken {
+        const char* what;
+        std::string input;
+        std::string account;  // the whole account
+    };
+    const Broken cases[] = {
+        {"an odd number of bytes", le + "z",
+         "Line 3, column 3: the text is not valid UTF-16 (an odd number of bytes).\r\n"},
+        {"a high surrogate and a letter", utf16Bytes(u"a\\b\n=\nab", true, true) + "\xD8\x3D\x00z"s,
+         "Line 3, column 3: the text is not valid UTF-16 (unpaired surrogate 0xD83D).\r\n"},
+        {"a low surrogate first", "\xFF\xFE\x00\xDC"s + utf16Bytes(u"\\b\n", false, false),
+         "Line 1, column 1: the text is not valid UTF-16 (unpaired surrogate 0xDC00).\r\n"},
+        {"a high surrogate at the end", le + "\x3D\xD8"s,
+         "Line 3, column 3: the text is not valid UTF-16 (unpaired surrogate 0xD83D).\r\n"},
+        {"lines ended by CR", utf16Bytes(u"a\\b\r=\r\u00E9\r", false, true) + "\x00\xDC"s,
+         "Line 4, column 1: the text is not valid UTF-16 (unpaired surrogate 0xDC00).\r\n"},
+    };
+    for (const Broken& c : cases) {
+        EXPECT_EQ(convert(c.input), kNoCalculatorCharacter) << c.what;
+        EXPECT_EQ(account.text, c.account) << c.what;
+        EXPECT_EQ(names.str(), "") << c.what;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"}) << c.what;
+    }
+}
+
+// Old Mac files: a file with CR and no LF anywhere gives what the same file with LF gives.
+TEST_F(Utf8ConversionTest, LinesEndedByCrAloneReadAsLines) {
+    std::string comments;
+    while (comments.size() < 120000) {
+        comments += "# a comment line\n";  // more than one block of every read
+    }
+    struct CrOnly {
+        const char* what;
+        std::string lfText;
+        EncodingChoice encoding;
+        std::string fileName;
+        std::string name;
+        int count;
+        std::string text;
+    };
+    const CrOnly cases[] = {
+        {"ASCII", "notes\\lists\n=\nMilk\nEggs\n=\nCall\n", EncodingChoice::kAuto,
+         "notes.lists.v2y", "lists", 2, "Milk\rEggs\r\0Call\r"s},
+        {"no end at the end", "x\\y\n# about\n=\nabc\n=\ndef", EncodingChoice::kWindows1252,
+         "x.y.v2y", "y", 2, "abc\r\0def"s},
+        {"Windows-1252", "notes\\caf\xE9\n=\n\x93quoted\x94 \xE9t\xE9\n", EncodingChoice::kAuto,
+         "notes.caf\xC3\xA9.v2y", "caf\xE9", 1, "\x93quoted\x94 \xE9t\xE9\r"},
+        {"UTF-8", "notes\\math\n=\nE = mc\xC2\xB2\n", EncodingChoice::kAuto, "notes.math.v2y",
+         "math", 1, "E = mc\xB2\r"},
+        {"more than a block", "a\\b\n" + comments + "=\nMilk\n", EncodingChoice::kAuto, "a.b.v2y",
+         "b", 1, "Milk\r"},
+    };
+    for (const CrOnly& c : cases) {
+        std::string crText = c.lfText;
+        std::replace(crText.begin(), crText.end(), '\n', '\r');
+        const std::string expected = expectedFile("**TI92P*", c.name, c.count, c.text);
+        ASSERT_EQ(convert(c.lfText, {Model::kVoyage200, c.encoding}), kConverted) << c.what;
+        ASSERT_TRUE(SameBytes(expected, readBytes(ofn))) << c.what;
+        const std::string lfAccount = account.text;
+        ASSERT_EQ(convert(crText, {Model::kVoyage200, c.encoding}), kConverted)
+            << c.what << "\n"
+            << account.text.substr(0, 300);
+        EXPECT_EQ(ofn, dir / c.fileName) << c.what;
+        EXPECT_TRUE(SameBytes(expected, readBytes(ofn))) << c.what;
+        EXPECT_EQ(account.text, lfAccount) << c.what;
+    }
+    // Its faults are placed on the lines CR ends, and its head listing shows them.
+    EXPECT_EQ(convert("a\\b\r=\rE = mc\xC2\xB2\rcaf\xE9\r"), kNoCalculatorCharacter);
+    EXPECT_EQ(account.text,
+              "Line 4, column 4: the text is not valid UTF-8 (byte 0xE9).\r\n" + kReadAs1252);
+    EXPECT_EQ(convert("\r# only a comment\r"), kBlankNameLine);
+    EXPECT_NE(account.text.find(":\r\n\r\n# only a comment\r\n:"), std::string::npos)
+        << account.text;
+    // One LF anywhere and CR is data, as before.
+    ASSERT_EQ(convert("a\\b\r=\rx\n=\ny\n"), kConverted);
+    EXPECT_EQ(ofn, dir / "a.b\r=\rx.v2y");
 }
 
 }  // namespace

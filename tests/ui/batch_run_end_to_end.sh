@@ -79,4 +79,12 @@ batch_run --model=ti89 "$input" "$work/notes dir/notes.lists.89y"
 dd if="$work/notes dir/notes.lists.89y" of="$work/expected.89y" bs=1 skip=18 seek=18 count=21 \
     conv=notrunc status=none
 cmp "$work/expected.89y" "$work/notes dir/notes.lists.89y" || fail "wrong TI-89 file"
-echo "PASS: converted, read back and converted for the TI-89, answered, ended with status 0"
+# --help alone prints the usage and opens no window; a file of that name, named as a path,
+# converts.
+usage=$("$pelmox" --help) || fail "pelmox --help exited with status $?"
+[ "${usage%%$'\n'*}" = "Usage: pelmox [--model=MODEL] [FILE]" ] || fail "pelmox --help printed: $usage"
+mkdir "$work/help"
+printf 'a\\b\n=\ncard\n' >"$work/help/--help"
+cd "$work/help"
+batch_run ./--help "$work/help/a.b.v2y"
+echo "PASS: converted, read back and converted for the TI-89, answered, ended with status 0; --help printed the usage"

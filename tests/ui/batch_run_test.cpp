@@ -13,6 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "shown_box.h"
 #include "ui/choices.h"
 #include "ui/dialogs.h"
@@ -54,6 +62,7 @@ private slots:
     void modelOption();
     void unknownModelIsTakenAsAPath();
     void desktopActions();
+    void createFailureGivesTheReasonInTheOutputBox();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -150,9 +159,13 @@ void BatchRunTest::failedRun_data() {
                                        kRequest;
     QTest::newRow("7 text too long") << QByteArray("x\\y\n=\n") + QByteArray(70000, 'a')
                                      << QStringLiteral("     Card text too long (>65523 bytes)");
+    // Result 9's box names the first place, which the window would take away with it.
     QTest::newRow("9 not on the calculator")
-        << QByteArray("x\\y\n=\nok \xF0\x9F\x98\x80\n")
-        << QStringLiteral("     Character not on the calculator");
+        << QByteArray("x\\y\n=\nok\nok \xF0\x9F\x98\x80 \xE2\x82\xAC\n")
+        << QStringLiteral(
+               "     Character not on the calculator\r\n"
+               "     Line 4, column 4: the calculator has no character \U0001F600 "
+               "(U+1F600).");
     QByteArray damaged = shoppingFile();
     damaged[0x5C] = 'm';
     QTest::newRow("11 damaged NoteFolio file")
@@ -371,6 +384,49 @@ void BatchRunTest::desktopActions() {
                  action.id);
         Form1::myTimer->stop();
     }
+}
+
+// The box's text is fixed; the output box, which the window shows behind it, gets the
+// system's reason. A folder that refuses new files: read-only for a user, immutable for root.
+void BatchRunTest::createFailureGivesTheReasonInTheOutputBox() {
+#ifdef __linux__
+    const QString folder = dir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString in = QDir::toNativeSeparators(folder + QStringLiteral("/in.txt"));
+    QFile::copy(QStringLiteral(PELMOX_TEST_DATA "/shopping.txt"), in);
+    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    const bool root = geteuid() == 0;
+    if (root && !(ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                  (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0))) {
+        close(fd);
+        QSKIP("running as root on a file system that will not make a folder immutable");
+    }
+    if (!root) {
+        chmod(QFile::encodeName(folder).constData(), 0555);
+    }
+    const auto form = start({in});
+    if (root) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    } else {
+        chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    close(fd);
+
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].text,
+             QStringLiteral("Conversion failed:\r\n\r\n     Could not open output file."));
+    const QString out = QDir::toNativeSeparators(folder + QStringLiteral("/notes.lists.v2y"));
+    QVERIFY2(form->outBox->toPlainText().endsWith(QStringLiteral("Unable to open output file: ") +
+                                                  out + QStringLiteral("\nReason: ") +
+                                                  (root ? QStringLiteral("Operation not permitted")
+                                                        : QStringLiteral("Permission denied")) +
+                                                  QStringLiteral("\nConversion process failed!!!")),
+             qPrintable(form->outBox->toPlainText()));
+#else
+    QSKIP("a folder that refuses new files is made here with Linux's calls");
+#endif
 }
 
 QTEST_MAIN(BatchRunTest)
