@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/account_text.h"
-#include "engine/card_text.h"
 #include "engine/ti_charset.h"
 
 namespace pelmox {
@@ -19,16 +18,6 @@ char32_t cp1252Character(std::uint8_t b) {
     char32_t c = 0;
     decodeUtf8(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), c);
     return c;
-}
-
-// The bytes that cmap maps on purpose: the input format's spellings of the store arrow and ².
-bool isMappedOnPurpose(std::uint8_t b) {
-    for (std::size_t pair = 0; pair + 1 < sizeof cmap && cmap[pair] != 0; pair += 2) {
-        if (cmap[pair] == b) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string utf8Of(char32_t c) {
@@ -154,10 +143,11 @@ bool shownOtherwise(std::uint8_t b) {
     static const auto table = [] {
         std::array<bool, 256> differs{};
         // Below 0x80 both read ASCII; the controls stand for the calculator's symbols of the
-        // same byte on purpose, in either encoding.
+        // same byte on purpose, in either encoding. » and ® are the same character in both
+        // tables: what becomes of them is cmap's documented mapping, not a different glyph.
         for (int byte = 0x80; byte < 0x100; ++byte) {
             const auto b8 = static_cast<std::uint8_t>(byte);
-            differs[byte] = !isMappedOnPurpose(b8) && cp1252Character(b8) != tiCharacter(b8);
+            differs[byte] = cp1252Character(b8) != tiCharacter(b8);
         }
         return differs;
     }();

@@ -47,8 +47,7 @@ private:
     std::array<Place, kCauseCount> causes_{};
 };
 
-// Whether the calculator shows byte b as another character than Windows-1252 reads it, apart
-// from the two bytes the input format maps to the store arrow and ² on purpose.
+// Whether the calculator shows byte b as another character than Windows-1252 reads it.
 bool shownOtherwise(std::uint8_t b);
 
 // Notes each byte of a Windows-1252 line that the calculator shows otherwise; the line's first
