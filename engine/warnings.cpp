@@ -126,16 +126,11 @@ void Warnings::append(TextSink& outBox, bool midLine) const {
             midLine = false;
         }
         const std::size_t more = place.places - 1;
-        outBox.AppendText(fillIn(
-            more == 0 ? "%sLine %d, column %d: %s\r\n"
-                      : "%sLine %d, column %d (and %d more): %s\r\n",
-            more == 0
-                ? std::initializer_list<std::string_view>{kWarningPrefix,
-                                                          std::to_string(place.line),
-                                                          std::to_string(place.column), place.text}
-                : std::initializer_list<std::string_view>{
-                      kWarningPrefix, std::to_string(place.line), std::to_string(place.column),
-                      std::to_string(more), place.text}));
+        const std::string andMore =
+            more == 0 ? std::string() : fillIn(" (and %d more)", {std::to_string(more)});
+        outBox.AppendText(fillIn("%sLine %d, column %d%s: %s\r\n",
+                                 {kWarningPrefix, std::to_string(place.line),
+                                  std::to_string(place.column), andMore, place.text}));
     }
 }
 
