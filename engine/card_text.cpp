@@ -55,6 +55,9 @@ NameLine parseNameLine(LineReader& in) {
         return result;
     }
     std::string_view line = upToZero(bytesOf(buffer.data(), read));
+    if (line.size() < read) {
+        result.zeroAt = line.size();
+    }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {
         line.remove_suffix(1);
     }
@@ -134,6 +137,38 @@ CalculatorNames calculatorNames(const NameLine& nameLine, Encoding encoding) {
     return names;
 }
 
+void noteNameLine(Warnings& warnings, const NameLine& nameLine, const CalculatorNames& names,
+                  Encoding encoding, const std::string& hostFolder, const std::string& hostName) {
+    constexpr int kNameLineNumber = 1;
+    // Columns count characters: bytes in a Windows-1252 file.
+    auto columns = [encoding](std::string_view bytes) {
+        return encoding == Encoding::kUtf8 ? characterCount(bytes) : bytes.size();
+    };
+    const std::size_t nameColumn =
+        nameLine.folderGiven ? columns(nameLine.folder) + 2 : 1;  // past the backslash
+    if (nameLine.zeroAt != std::string::npos) {
+        // Before the zero: the folder and the backslash, the name, and the spaces and line-end
+        // bytes that the names leave off, one column each.
+        const std::size_t namesBytes =
+            (nameLine.folderGiven ? nameLine.folder.size() + 1 : 0) + nameLine.name.size();
+        noteZeroByte(warnings, kNameLineNumber,
+                     nameColumn + columns(nameLine.name) + nameLine.zeroAt - namesBytes);
+    }
+    if (encoding == Encoding::kWindows1252) {
+        if (nameLine.folderGiven) {
+            noteShownOtherwise(warnings, nameLine.folder, kNameLineNumber);
+        }
+        noteShownOtherwise(warnings, nameLine.name, kNameLineNumber, nameColumn);
+    } else {
+        if (nameLine.folderGiven) {
+            noteStandIns(warnings, nameLine.folder, kNameLineNumber);
+        }
+        noteStandIns(warnings, nameLine.name, kNameLineNumber, nameColumn);
+    }
+    noteNames(warnings, names.folder, hostFolder, nameLine.folderGiven, names.name, hostName,
+              nameColumn);
+}
+
 namespace {
 
 // The card text is collected in place: every line after the name line is read straight into
@@ -141,8 +176,14 @@ namespace {
 // room for the header and trailer, so that the finished file is built in it.
 class CardCollector {
 public:
-    CardCollector(LineReader& in, TextSink& outBox, CardText& cards, Encoding encoding)
-        : in_(in), outBox_(outBox), cards_(cards), text_(cards.file), encoding_(encoding) {
+    CardCollector(LineReader& in, TextSink& outBox, CardText& cards, Encoding encoding,
+                  Warnings* warnings)
+        : in_(in),
+          outBox_(outBox),
+          cards_(cards),
+          text_(cards.file),
+          encoding_(encoding),
+          warnings_(warnings) {
         text_ = takeSpare(spareFile, kTextStart + kCardTextBufferSize + LineReader::kSlack);
         if (encoding_ == Encoding::kUtf8) {
             utf8Line_.assign(kCardLineCapacity + 1, 0);
@@ -182,7 +223,9 @@ public:
         } else {
             outBox_.AppendText(kRule + std::string(kTitlesHeading));
         }
-        ++cards_.count;
+        if (++cards_.count == kFirstUncountedCard) {
+            uncountedLine_ = in_.line();
+        }
         titlePending_ = true;
     }
 
@@ -195,6 +238,9 @@ public:
         std::size_t len = lineUpToZero(std::min(read, room_)).size();
         if (len >= room_) {
             return CardText::kTooLong;  // runs on without a zero byte past what was stored
+        }
+        if (warnings_ != nullptr && !in_.plainText()) {
+            noteCardLine(bytesOf(cardLine, len), len < std::min(read, room_));
         }
         if (encoding_ == Encoding::kWindows1252 && !in_.plainText()) {
             mapBytes(cardLine, len);
@@ -237,9 +283,33 @@ public:
     }
 
     // The collected text stays in the buffer.
-    void finish() { cards_.length = pos_; }
+    void finish() {
+        cards_.length = pos_;
+        if (warnings_ != nullptr && uncountedLine_ != 0) {
+            noteCardCount(*warnings_, cards_.count, uncountedLine_);
+        }
+    }
 
 private:
+    // The first card that the card-count byte cannot count.
+    static constexpr int kFirstUncountedCard = 256;
+
+    // Notes what the calculator gets otherwise than the card line says: bytes shown as other
+    // characters, » and ®, and the text after a zero byte.
+    void noteCardLine(std::string_view kept, bool cutAtZero) {
+        const int line = in_.line();
+        if (encoding_ == Encoding::kWindows1252) {
+            noteShownOtherwise(*warnings_, kept, line);
+        } else {
+            noteStandIns(*warnings_, kept, line, firstColumn_);
+        }
+        if (cutAtZero) {
+            const std::size_t before =
+                encoding_ == Encoding::kUtf8 ? characterCount(kept) : kept.size();
+            noteZeroByte(*warnings_, line, firstColumn_ + before);
+        }
+    }
+
     // Where the current line was read: in place at the write position; for a UTF-8 file into
     // a line buffer of its own, from which its calculator bytes are written in place.
     std::uint8_t* line() {
@@ -259,6 +329,7 @@ private:
             appendShown(listed_, title, encoding_);
         }
         outBox_.AppendText(listed_);
+        cards_.listingOpen = title.empty() || (title.back() != '\n' && title.back() != '\r');
     }
 
     // Reads a line into place, storing only its first `keep` bytes.
@@ -330,8 +401,10 @@ private:
     static constexpr std::size_t kTextStart = kHeaderSize;
 
     const Encoding encoding_;
-    std::string listed_;   // a listed line, built here
-    std::size_t pos_ = 0;  // the write position: the end of the text kept so far
+    Warnings* const warnings_;
+    int uncountedLine_ = 0;  // where the first card past the count byte starts
+    std::string listed_;     // a listed line, built here
+    std::size_t pos_ = 0;    // the write position: the end of the text kept so far
     // How many bytes of the current line were stored; set by readNextLine, so it matters for
     // card lines only (the collection starts on a separator line).
     std::size_t room_ = 0;
@@ -354,9 +427,9 @@ CardText failed(CardText& cards, CardText::Outcome outcome) {
 
 }  // namespace
 
-CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding) {
+CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding, Warnings* warnings) {
     CardText cards;
-    CardCollector collector(in, outBox, cards, encoding);
+    CardCollector collector(in, outBox, cards, encoding, warnings);
 
     std::size_t read = collector.readFirstLine();
     if (read == 0) {  // only the name line: no cards, which is no failure

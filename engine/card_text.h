@@ -12,6 +12,7 @@
 #include "engine/notefolio_format.h"
 #include "engine/text_encoding.h"
 #include "engine/text_sink.h"
+#include "engine/warnings.h"
 
 namespace pelmox {
 
@@ -52,9 +53,10 @@ void mapBytes(std::uint8_t* bytes, std::size_t count);
 struct NameLine {
     enum Kind { kEmptyFile, kBlank, kNamed };
     Kind kind = kEmptyFile;
-    std::string folder;        // raw bytes
-    std::string name;          // raw bytes
-    bool folderGiven = false;  // the line named the folder (else it is "main")
+    std::string folder;                      // raw bytes
+    std::string name;                        // raw bytes
+    bool folderGiven = false;                // the line named the folder (else it is "main")
+    std::size_t zeroAt = std::string::npos;  // where a zero byte cut the line, in bytes
 };
 
 // Reads the first line: "folder\name", or "name" alone for the folder main.
@@ -75,6 +77,12 @@ struct CalculatorNames {
 };
 CalculatorNames calculatorNames(const NameLine& nameLine, Encoding encoding);
 
+// Notes what the name line gives the calculator otherwise than it says: a zero byte, bytes
+// shown as other characters, » and ® in a UTF-8 file, names the calculator may not take. The
+// names as the host spells them are for the account.
+void noteNameLine(Warnings& warnings, const NameLine& nameLine, const CalculatorNames& names,
+                  Encoding encoding, const std::string& hostFolder, const std::string& hostName);
+
 struct CardText {
     enum Outcome {
         kCollected,
@@ -90,6 +98,9 @@ struct CardText {
     std::size_t length = 0;  // of the card text
     int count = 0;
     InputFault fault;  // for kCharacterFault
+    // The last listed title has no line end: a zero byte cut it, or it is the input's last
+    // line. What the account says next starts a line of its own only when it adds one.
+    bool listingOpen = false;
 
     std::string_view text() const;
 
@@ -101,7 +112,9 @@ struct CardText {
 
 // Reads the rest of the input after the name line, listing the comment preamble and the card
 // titles on the way. The card lines of a UTF-8 file become calculator bytes; the listed lines
-// show the text as written.
-CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding = Encoding::kWindows1252);
+// show the text as written. What reaches the calculator otherwise than the text says is noted
+// in warnings, when given.
+CardText collectCards(LineReader& in, TextSink& outBox, Encoding encoding = Encoding::kWindows1252,
+                      Warnings* warnings = nullptr);
 
 }  // namespace pelmox

@@ -229,6 +229,8 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         return failed(reject(outBox, kNameTooLong, {}, &reader, encoding));
     }
     namesPassed(built.folder, built.name);
+    Warnings warnings;
+    noteNameLine(warnings, nameLine, calculator, encoding, built.folder, built.name);
 
     Header header = prepareHeader(request.model);
     built.time = request.clock();
@@ -236,7 +238,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     outBox.AppendText(fillIn("Inserting label: %s\r\n", {label}));
     setComment(header, label);
 
-    built.cards = collectCards(reader, outBox, encoding);
+    built.cards = collectCards(reader, outBox, encoding, &warnings);
     const CardText& cards = built.cards;
     if (cards.outcome == CardText::kNoCards) {
         return failed(reject(outBox, kNoCards, {}, &reader, encoding));
@@ -247,6 +249,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     if (cards.outcome == CardText::kCharacterFault) {
         return failed(rejectCharacter(outBox, cards.fault, &reader));
     }
+    warnings.append(outBox, cards.listingOpen);
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
     completeHeader(header, cards.length, cards.count, calculator.name);

@@ -202,6 +202,24 @@ TEST_F(CliTest, CharacterNotOnTheCalculatorExitsNine) {
     EXPECT_TRUE(test::ReadsBackAs(dir / "a.c.v2y", Model::kVoyage200, "c", 1, "caf\xE9\r"));
 }
 
+TEST_F(CliTest, WarningsArePrintedBeforeTheTotalsAndTheRunSucceeds) {
+    const fs::path quotes = dir / "quotes.txt";
+    writeBytes(quotes, "notes\\quote\n=\n\x93Zitat\x94\n");
+    const CliRun run = cli(quoted(quotes));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(hostLines(
+                  "  1: \xE2\x80\x9CZitat\xE2\x80\x9D\n"
+                  "Warning: Line 3, column 1 (and 1 more): the Windows-1252 character "
+                  "\xE2\x80\x9C (U+201C) shows on the calculator as \xCE\xA9 (U+03A9); saved as "
+                  "UTF-8, the file gives it as \".\n" +
+                  kRule + "Got of 8 bytes of text data in 1 cards.\n")),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(test::ReadsBackAs(dir / "notes.quote.v2y", Model::kVoyage200, "quote", 1,
+                                  "\x93Zitat\x94\r"));
+}
+
 TEST_F(CliTest, ExitStatusIsTheFirstFailure) {
     const fs::path empty = dir / "empty.txt";
     writeBytes(empty, "");

@@ -455,5 +455,155 @@ TEST_F(Utf8ConversionTest, LinesEndedByCrAloneReadAsLines) {
     EXPECT_EQ(ofn, dir / "a.b\r=\rx.v2y");
 }
 
+// The account's "Warning: " lines, in order, each with its line end.
+std::string warningLines(const std::string& account) {
+    std::string lines;
+    for (std::size_t at = 0; at < account.size();) {
+        const std::size_t end = std::min(account.find('\n', at), account.size() - 1) + 1;
+        if (account.compare(at, 9, "Warning: ") == 0) {
+            lines.append(account, at, end - at);
+        }
+        at = end;
+    }
+    return lines;
+}
+
+// Many cards of one line "c" each.
+std::string manyCards(int count) {
+    std::string text = "x\\y\n";
+    for (int card = 0; card < count; ++card) {
+        text += "=\nc\n";
+    }
+    return text;
+}
+
+std::string manyCardsText(int count) {
+    std::string text = "c\r";
+    for (int card = 1; card < count; ++card) {
+        text += "\0c\r"s;
+    }
+    return text;
+}
+
+struct Warned {
+    const char* what;
+    std::string input;
+    std::string warnings;  // the account's warning lines, each ending in CR LF
+    std::string fileName;  // empty for an input whose bytes other tests check
+    std::string name;      // calculator bytes
+    int countByte;
+    std::string text;  // calculator bytes
+};
+
+// A warning tells what reaches the calculator otherwise than the text says; the file is
+// written all the same, byte for byte as without it.
+TEST_F(Utf8ConversionTest, WarningsSayWhatChangesAndTheBytesStay) {
+    const std::string kMayRefuse = "; the link software or the calculator may refuse it.\r\n";
+    const Warned cases[] = {
+        {"quotes and a dash in Windows-1252", "notes\\quote\n=\n\x93Zitat\x94 \x96 ok\n",
+         "Warning: Line 3, column 1 (and 2 more): the Windows-1252 character \xE2\x80\x9C "
+         "(U+201C) shows on the calculator as \xCE\xA9 (U+03A9); saved as UTF-8, the file gives "
+         "it as \".\r\n",
+         "notes.quote.v2y", "quote", 1, "\x93Zitat\x94 \x96 ok\r"},
+        {"fractions the calculator lacks", "frac\n=\n\xBD \xBC \xBE\n",
+         "Warning: Line 3, column 1 (and 2 more): the Windows-1252 character \xC2\xBD (U+00BD) "
+         "shows on the calculator as \xE2\x88\xAB (U+222B); the calculator has no \xC2\xBD.\r\n",
+         "main.frac.v2y", "frac", 1, "\xBD \xBC \xBE\r"},
+        {"an ellipsis the calculator has elsewhere", "x\\y\n=\nok\nwait\x85\n",
+         "Warning: Line 4, column 5: the Windows-1252 character \xE2\x80\xA6 (U+2026) shows on "
+         "the calculator as \xCE\xB4 (U+03B4); saved as UTF-8, the file keeps \xE2\x80\xA6.\r\n",
+         "x.y.v2y", "y", 1, "ok\rwait\x85\r"},
+        {"a byte the code page leaves undefined, in the name", "x\\a\x81\n=\nq\n",
+         "Warning: Line 1, column 4: the byte 0x81, which Windows-1252 leaves undefined, shows "
+         "on the calculator as \xCE\xB2 (U+03B2).\r\n",
+         "x.a\xC2\x81.v2y", "a\x81", 1, "q\r"},
+        {"\xC2\xBB and \xC2\xAE in Windows-1252 are the stand-ins",
+         "x\\y\n=\n2\xBB"
+         "a\nTI-89\xAE\n",
+         "", "x.y.v2y", "y", 1,
+         "2\x16"
+         "a\rTI-89\xB2\r"},
+        {"\xC2\xBB and \xC2\xAE in UTF-8", "x\\y\n=\n\xC2\xAB oui \xC2\xBB\nTI-89\xC2\xAE\n",
+         "Warning: Line 3, column 7 (and 1 more): \xC2\xBB becomes the calculator's store arrow "
+         "\xE2\x86\x92 and \xC2\xAE becomes \xC2\xB2, as the input format spells those two.\r\n",
+         "x.y.v2y", "y", 1, "\xAB oui \x16\rTI-89\xB2\r"},
+        {"a zero byte in a card line", "x\\y\n=\nabc\0def\nghi\njk\0\n"s,
+         "Warning: Line 3, column 4 (and 1 more): a zero byte ends the line there: the rest of "
+         "the line is dropped.\r\n",
+         "x.y.v2y", "y", 1, "abcghi\rjk"},
+        {"a zero byte in a UTF-8 card line", "x\\y\n=\n\xCF\x80r\0x\n"s,
+         "Warning: Line 3, column 3: a zero byte ends the line there: the rest of the line is "
+         "dropped.\r\n",
+         "x.y.v2y", "y", 1, "\x8Cr"},
+        {"a zero byte in the name line", "x\\ab\0cd\n=\nq\n"s,
+         "Warning: Line 1, column 5: a zero byte ends the line there: the rest of the line is "
+         "dropped.\r\n",
+         "x.ab.v2y", "ab", 1, "q\r"},
+        {"255 cards fit the count byte", manyCards(255), "", "x.y.v2y", "y", 255,
+         manyCardsText(255)},
+        {"256 cards", manyCards(256),
+         "Warning: Line 512, column 1: the file has 256 cards, but its card-count byte holds 0 "
+         "(256 modulo 256).\r\n",
+         "x.y.v2y", "y", 0, manyCardsText(256)},
+        {"300 cards", manyCards(300),
+         "Warning: Line 512, column 1: the file has 300 cards, but its card-count byte holds 44 "
+         "(300 modulo 256).\r\n",
+         "x.y.v2y", "y", 44, manyCardsText(300)},
+        {"a folder that starts with a digit", "1abc\\x\n=\nq\n",
+         "Warning: Line 1, column 1: the folder name \"1abc\" starts with a digit" + kMayRefuse,
+         "1abc.x.v2y", "x", 1, "q\r"},
+        {"a space in the variable name", "my list\n=\nq\n",
+         "Warning: Line 1, column 3: the variable name \"my list\" holds \" \" (U+0020), which is "
+         "no letter, digit or _" +
+             kMayRefuse,
+         "main.my list.v2y", "my list", 1, "q\r"},
+        {"no variable name", "notes\\\n=\nq\n",
+         "Warning: Line 1, column 7: the variable name is empty" + kMayRefuse, "notes..v2y", "", 1,
+         "q\r"},
+        {"no folder: a hidden file", "\\list\n=\nq\n",
+         "Warning: Line 1, column 1: the folder name is empty, so the file's name starts with a "
+         "dot and is hidden" +
+             kMayRefuse,
+         ".list.v2y", "list", 1, "q\r"},
+        {"both names", "1a\\b-c\n=\nq\n",
+         "Warning: Line 1, column 1 (and 1 more): the folder name \"1a\" starts with a digit" +
+             kMayRefuse,
+         "1a.b-c.v2y", "b-c", 1, "q\r"},
+        {"accented and Greek letters, digits and _ are name characters",
+         "\xCE\xB8_2\\caf\xC3\xA9\n=\nq\n", "", "\xCE\xB8_2.caf\xC3\xA9.v2y", "caf\xE9", 1, "q\r"},
+        {"each cause once, in a fixed order",
+         "1a\\y\n=\n\x93"
+         "a\0b\n\x94\n"s,
+         "Warning: Line 3, column 1 (and 1 more): the Windows-1252 character \xE2\x80\x9C "
+         "(U+201C) shows on the calculator as \xCE\xA9 (U+03A9); saved as UTF-8, the file gives "
+         "it as \".\r\n"
+         "Warning: Line 3, column 3: a zero byte ends the line there: the rest of the line is "
+         "dropped.\r\n"
+         "Warning: Line 1, column 1: the folder name \"1a\" starts with a digit" +
+             kMayRefuse,
+         "1a.y.v2y", "y", 1,
+         "\x93"
+         "a\x94\r"},
+        {"the shopping list", readBytes(PELMOX_TEST_DATA "/shopping.txt"), "", "", "", 0, ""},
+        {"the formulas example", readBytes(PELMOX_EXAMPLES "/formulas.txt"), "", "", "", 0, ""},
+        {"the UTF-8 example", readBytes(PELMOX_EXAMPLES "/mechanik-utf8.txt"), "", "", "", 0, ""},
+        {"the shopping example", readBytes(PELMOX_EXAMPLES "/shopping.txt"), "", "", "", 0, ""},
+    };
+    for (const Warned& c : cases) {
+        ASSERT_EQ(convert(c.input), kConverted) << c.what << "\n" << account.text;
+        EXPECT_EQ(warningLines(account.text), c.warnings) << c.what;
+        // After the listing, before the totals.
+        EXPECT_NE(account.text.find(c.warnings + test::kAccountRule + "Got of "), std::string::npos)
+            << c.what << "\n"
+            << account.text;
+        if (!c.fileName.empty()) {
+            EXPECT_EQ(ofn, dir / c.fileName) << c.what;
+            EXPECT_TRUE(
+                SameBytes(expectedFile("**TI92P*", c.name, c.countByte, c.text), readBytes(ofn)))
+                << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelmox

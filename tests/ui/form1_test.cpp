@@ -50,6 +50,7 @@ private slots:
     void successfulConversion();
     void failedConversion();
     void utf8ConversionShowsTheCharactersWritten();
+    void warningReachesTheOutputBox();
     void noteFolioFileIsReadBack();
     void fileDeletedAfterItWasChosen();
     void unopenablePaths_data();
@@ -428,6 +429,23 @@ void Form1Test::utf8ConversionShowsTheCharactersWritten() {
 }
 
 // A NoteFolio file dropped and converted comes back as a text beside it.
+void Form1Test::warningReachesTheOutputBox() {
+    choose(
+        writeFile(QStringLiteral("prices.txt"), "shop\\prices\n=\nFrench \xC2\xAB oui \xC2\xBB\n"));
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+
+    const QString account = form->outBox->toPlainText();
+    QVERIFY2(account.contains(QString::fromUtf8(
+                 "\n  1: French \xC2\xAB oui \xC2\xBB\n"
+                 "Warning: Line 3, column 14: \xC2\xBB becomes the calculator's store arrow "
+                 "\xE2\x86\x92 and \xC2\xAE becomes \xC2\xB2, as the input format spells those "
+                 "two.\n=====")),
+             qPrintable(account));
+    QVERIFY(account.endsWith(QStringLiteral("Conversion process completed successfully.")));
+    QVERIFY(MessageBox::shownSoFar().empty());
+    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("shop.prices.v2y"))));
+}
+
 void Form1Test::noteFolioFileIsReadBack() {
     const QString path = QDir::toNativeSeparators(dir->filePath(QStringLiteral("notes.lists.v2y")));
     QVERIFY(QFile::copy(QStringLiteral(PELMOX_TEST_DATA "/shopping.v2y"), path));

@@ -1,0 +1,202 @@
+#include "engine/warnings.h"
+
+#include <string>
+
+#include "engine/account_text.h"
+#include "engine/ti_charset.h"
+
+namespace pelmox {
+
+namespace {
+
+// The card-count byte holds counts up to this one.
+constexpr int kMaxCountedCards = 255;
+
+// The character a Windows-1252 byte stands for, as the account shows it.
+char32_t cp1252Character(std::uint8_t b) {
+    const std::string utf8 = cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(&b), 1));
+    char32_t c = 0;
+    decodeUtf8(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), c);
+    return c;
+}
+
+std::string utf8Of(char32_t c) {
+    std::string out;
+    appendUtf8(out, c);
+    return out;
+}
+
+// "X (U+XXXX)": the character and its code point, since some of them show as nothing.
+std::string named(char32_t c) {
+    return utf8Of(c) + " (U+" + codePointDigits(c) + ")";
+}
+
+// What the account says about the first byte the calculator shows otherwise.
+std::string shownOtherwiseText(std::uint8_t b) {
+    const char32_t file = cp1252Character(b);
+    const std::string calculator = named(tiCharacter(b));
+    if (file >= 0x80 && file < 0xA0) {  // one of the bytes the code page leaves undefined
+        return fillIn(
+            "the byte 0x%X, which Windows-1252 leaves undefined, shows on the calculator "
+            "as %s.",
+            {hexDigits(b, 2, true), calculator});
+    }
+    const int kept = tiByteForInput(file);
+    if (kept < 0) {
+        return fillIn(
+            "the Windows-1252 character %s shows on the calculator as %s; the "
+            "calculator has no %s.",
+            {named(file), calculator, utf8Of(file)});
+    }
+    const char32_t keptAs = tiCharacter(static_cast<std::uint8_t>(kept));
+    if (keptAs == file) {
+        return fillIn(
+            "the Windows-1252 character %s shows on the calculator as %s; saved as "
+            "UTF-8, the file keeps %s.",
+            {named(file), calculator, utf8Of(file)});
+    }
+    return fillIn(
+        "the Windows-1252 character %s shows on the calculator as %s; saved as UTF-8, "
+        "the file gives it as %s.",
+        {named(file), calculator, utf8Of(keptAs)});
+}
+
+// A character a calculator name may hold: a letter (Latin, accented or Greek, as the calculator
+// has them), a digit or the underscore.
+bool isNameCharacter(std::uint8_t b) {
+    const char32_t c = tiCharacter(b);
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') ||
+           c == U'_' || (c >= U'\u00C0' && c <= U'\u00FF' && c != U'\u00D7' && c != U'\u00F7') ||
+           (c >= U'\u0391' && c <= U'\u03C9');
+}
+
+bool isDigit(std::uint8_t b) {
+    return b >= '0' && b <= '9';
+}
+
+// Notes one name when the calculator may not take it.
+void noteName(Warnings& warnings, const char* kind, std::string_view name,
+              std::string_view hostName, std::size_t column, bool isFolder) {
+    const std::string quoted = "\"" + std::string(hostName) + "\"";
+    constexpr char kMayRefuse[] = "; the link software or the calculator may refuse it.";
+    if (name.empty()) {
+        warnings.note(Warnings::kNames, 1, column,
+                      fillIn(isFolder ? "the %s name is empty, so the file's name starts with a "
+                                        "dot and is hidden%s"
+                                      : "the %s name is empty%s",
+                             {kind, kMayRefuse}));
+        return;
+    }
+    if (isDigit(static_cast<std::uint8_t>(name[0]))) {
+        warnings.note(Warnings::kNames, 1, column,
+                      fillIn("the %s name %s starts with a digit%s", {kind, quoted, kMayRefuse}));
+        return;
+    }
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        const auto b = static_cast<std::uint8_t>(name[at]);
+        if (!isNameCharacter(b)) {
+            warnings.note(Warnings::kNames, 1, column + at,
+                          fillIn("the %s name %s holds \"%s\" (U+%s), which is no letter, "
+                                 "digit or _%s",
+                                 {kind, quoted, utf8Of(tiCharacter(b)),
+                                  codePointDigits(tiCharacter(b)), kMayRefuse}));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void Warnings::note(Cause cause, int line, std::size_t column, std::string_view text) {
+    Place& place = causes_[cause];
+    if (place.places++ == 0) {
+        place.line = line;
+        place.column = column;
+        place.text = text;
+    }
+}
+
+void Warnings::append(TextSink& outBox, bool midLine) const {
+    for (const Place& place : causes_) {
+        if (place.places == 0) {
+            continue;
+        }
+        if (midLine) {
+            outBox.AppendText("\r\n");
+            midLine = false;
+        }
+        const std::size_t more = place.places - 1;
+        const std::string andMore =
+            more == 0 ? std::string() : fillIn(" (and %d more)", {std::to_string(more)});
+        outBox.AppendText(fillIn("%sLine %d, column %d%s: %s\r\n",
+                                 {kWarningPrefix, std::to_string(place.line),
+                                  std::to_string(place.column), andMore, place.text}));
+    }
+}
+
+bool shownOtherwise(std::uint8_t b) {
+    static const auto table = [] {
+        std::array<bool, 256> differs{};
+        // Below 0x80 both read ASCII; the controls stand for the calculator's symbols of the
+        // same byte on purpose, in either encoding. » and ® are the same character in both
+        // tables: what becomes of them is cmap's documented mapping, not a different glyph.
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            const auto b8 = static_cast<std::uint8_t>(byte);
+            differs[byte] = cp1252Character(b8) != tiCharacter(b8);
+        }
+        return differs;
+    }();
+    return table[b];
+}
+
+void noteShownOtherwise(Warnings& warnings, std::string_view bytes, int line,
+                        std::size_t firstColumn) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto b = static_cast<std::uint8_t>(bytes[at]);
+        if (b >= 0x80 && shownOtherwise(b)) {
+            warnings.note(
+                Warnings::kShownOtherwise, line, firstColumn + at,
+                warnings.has(Warnings::kShownOtherwise) ? std::string() : shownOtherwiseText(b));
+        }
+    }
+}
+
+void noteStandIns(Warnings& warnings, std::string_view utf8, int line, std::size_t firstColumn) {
+    std::size_t column = firstColumn;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const auto b = static_cast<std::uint8_t>(utf8[at]);
+        if (b == 0xC2 && at + 1 < utf8.size() &&
+            (utf8[at + 1] == '\xBB' || utf8[at + 1] == '\xAE')) {
+            warnings.note(Warnings::kStandIns, line, column,
+                          "\xC2\xBB becomes the calculator's store arrow \xE2\x86\x92 and "
+                          "\xC2\xAE becomes \xC2\xB2, as the input format spells those two.");
+        }
+        column += (b & 0xC0) != 0x80;
+    }
+}
+
+void noteZeroByte(Warnings& warnings, int line, std::size_t column) {
+    warnings.note(Warnings::kZeroByte, line, column,
+                  "a zero byte ends the line there: the rest of the line is dropped.");
+}
+
+void noteCardCount(Warnings& warnings, int count, int line) {
+    if (count > kMaxCountedCards) {
+        warnings.note(
+            Warnings::kCardCount, line, 1,
+            fillIn("the file has %d cards, but its card-count byte holds %d (%d "
+                   "modulo 256).",
+                   {std::to_string(count), std::to_string(count % 256), std::to_string(count)}));
+    }
+}
+
+void noteNames(Warnings& warnings, std::string_view folder, std::string_view hostFolder,
+               bool folderGiven, std::string_view name, std::string_view hostName,
+               std::size_t nameColumn) {
+    if (folderGiven) {
+        noteName(warnings, "folder", folder, hostFolder, 1, true);
+    }
+    noteName(warnings, "variable", name, hostName, nameColumn, false);
+}
+
+}  // namespace pelmox

@@ -1,0 +1,75 @@
+// The warnings of a conversion that goes on: what reaches the calculator otherwise than the
+// text says, with the first place it happens and how many more. Each cause gives one account
+// line, "Warning: ...", after the card listing and before the totals.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/text_encoding.h"
+#include "engine/text_sink.h"
+
+namespace pelmox {
+
+inline constexpr char kWarningPrefix[] = "Warning: ";
+
+class Warnings {
+public:
+    // In the order the account lists them.
+    enum Cause {
+        kShownOtherwise,  // a Windows-1252 byte the calculator shows as another character
+        kStandIns,        // » or ® in a UTF-8 file, which become the store arrow and ²
+        kZeroByte,        // a zero byte ends a kept line early
+        kCardCount,       // more cards than the card-count byte holds
+        kNames,           // a folder or variable name the calculator may not take
+        kCauseCount
+    };
+
+    // One more place of the cause; the first place keeps its line, column and text.
+    void note(Cause cause, int line, std::size_t column, std::string_view text);
+    // Whether the cause has been noted.
+    bool has(Cause cause) const { return causes_[cause].places != 0; }
+
+    // Every noted cause, one line each; after a line break when the account so far ends inside
+    // a line.
+    void append(TextSink& outBox, bool midLine = false) const;
+
+private:
+    struct Place {
+        int line = 0;
+        std::size_t column = 0;
+        std::size_t places = 0;
+        std::string text;
+    };
+    std::array<Place, kCauseCount> causes_{};
+};
+
+// Whether the calculator shows byte b as another character than Windows-1252 reads it.
+bool shownOtherwise(std::uint8_t b);
+
+// Notes each byte of a Windows-1252 line that the calculator shows otherwise; the line's first
+// byte is in column firstColumn.
+void noteShownOtherwise(Warnings& warnings, std::string_view bytes, int line,
+                        std::size_t firstColumn = 1);
+
+// Notes each » and ® of a UTF-8 line, whose first character is in column firstColumn.
+void noteStandIns(Warnings& warnings, std::string_view utf8, int line, std::size_t firstColumn = 1);
+
+// Notes a line cut at a zero byte in column `column`.
+void noteZeroByte(Warnings& warnings, int line, std::size_t column);
+
+// Notes a card count past what the count byte holds; line is where the first card past it
+// starts.
+void noteCardCount(Warnings& warnings, int count, int line);
+
+// Notes the folder and the variable name (calculator bytes; host spelling for the account)
+// when the calculator may not take them. The folder is checked only when the line named it;
+// the variable name starts in column nameColumn of line 1.
+void noteNames(Warnings& warnings, std::string_view folder, std::string_view hostFolder,
+               bool folderGiven, std::string_view name, std::string_view hostName,
+               std::size_t nameColumn);
+
+}  // namespace pelmox
