@@ -170,6 +170,37 @@ TEST(LineReaderTest, ReadsLikeFgetsOnABinaryStream) {
     EXPECT_EQ(buffer[0], 'x');
 }
 
+// A character that a read's capacity cuts is held back and read at the front of the next read,
+// which counts its columns on from where the line was cut. Four bytes are read at a time.
+TEST(LineReaderTest, CarriesACutCharacterToTheNextRead) {
+    const struct {
+        std::string stored;  // what the read returns
+        std::size_t column;
+        int line;
+    } reads[] = {
+        {"a\xC3\xA9", 1, 1},         // é whole, the first byte of € held back
+        {"\xE2\x82\xAC", 3, 1},      // € from the held byte on, 😀's first byte held back
+        {"\xF0\x9F\x98\x80", 4, 1},  // 😀 whole
+        {"\n", 5, 1},
+        {"xy", 1, 2},
+    };
+    for (const bool inBlocks : {false, true}) {
+        SCOPED_TRACE(inBlocks ? "read in blocks" : "read whole");
+        Input input("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\nxy", inBlocks);
+        LineReader& reader = input.reader();
+        for (const auto& r : reads) {
+            std::uint8_t line[5];
+            ASSERT_EQ(reader.readCharacters(line, sizeof line), r.stored.size()) << r.stored;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(line), r.stored.size()), r.stored);
+            EXPECT_EQ(reader.column(), r.column) << r.stored;
+            EXPECT_EQ(reader.line(), r.line) << r.stored;
+        }
+        std::uint8_t line[5];
+        EXPECT_EQ(reader.readCharacters(line, sizeof line), 0u);
+        EXPECT_TRUE(reader.eof());
+    }
+}
+
 struct NameCase {
     const char* label;
     std::string input;
