@@ -287,6 +287,27 @@ TEST_P(CollectCardsTest, Collects) {
     }
 }
 
+// A plain input read whole skips the byte mapping, the look at each line for warnings and the
+// conversion of each title: in both encodings it gives the same cards, account and warnings as
+// read through the stream, where nothing is skipped.
+TEST_P(CollectCardsTest, GivesTheSameWholeAsInBlocks) {
+    const CollectCase& c = GetParam();
+    for (const Encoding encoding : {Encoding::kWindows1252, Encoding::kUtf8}) {
+        std::string seen[2];
+        for (const bool inBlocks : {false, true}) {
+            Input input(c.input, inBlocks);
+            StringSink account;
+            Warnings warnings;
+            const CardText cards = collectCards(input.reader(), account, encoding, &warnings);
+            warnings.append(account);
+            seen[inBlocks] = std::to_string(cards.outcome) + " " + std::to_string(cards.count) +
+                             " " + std::string(cards.text()) + "|" + account.text;
+        }
+        EXPECT_TRUE(SameBytes(seen[true], seen[false]))
+            << (encoding == Encoding::kUtf8 ? "UTF-8" : "Windows-1252");
+    }
+}
+
 const std::string kTitles =
     "=====================================================\r\nCard title lines:\r\n";
 
