@@ -252,8 +252,6 @@ public:
         return CardText::kCollected;
     }
 
-    bool plain() const { return in_.plainText() && encoding_ == Encoding::kWindows1252; }
-
     // The kept text is within the limit.
     bool fits() const { return pos_ <= kMaxCardText; }
 
@@ -307,15 +305,11 @@ private:
     // The current line of `read` bytes up to its first zero byte.
     std::string_view lineUpToZero(std::size_t read) { return in_.text(line(), read); }
 
-    // The title prefix and the title as it is shown: a plain title as it is, with no look.
+    // The title prefix and the title as it is shown.
     void listTitle(std::string_view title) {
         listed_.clear();
         appendTitlePrefix(listed_, cards_.count);
-        if (plain()) {
-            listed_.append(title);
-        } else {
-            appendShown(listed_, title, encoding_);
-        }
+        appendShown(listed_, title, encoding_);
         outBox_.AppendText(listed_);
         cards_.listingOpen = title.empty() || (title.back() != '\n' && title.back() != '\r');
     }
