@@ -104,18 +104,6 @@ std::size_t characterCount(std::string_view utf8) {
     }));
 }
 
-// How many bytes at the end of a UTF-8 text begin a character that they do not complete.
-std::size_t cutCharacter(const std::uint8_t* text, std::size_t size) {
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-        const std::uint8_t b = text[size - back];
-        if ((b & 0xC0) != 0x80) {  // the last character's first byte
-            const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            return length > back ? back : 0;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 CalculatorNames calculatorNames(const NameLine& nameLine, Encoding encoding) {
@@ -264,8 +252,6 @@ public:
         return CardText::kCollected;
     }
 
-    bool plain() const { return in_.plainText() && encoding_ == Encoding::kWindows1252; }
-
     // The kept text is within the limit.
     bool fits() const { return pos_ <= kMaxCardText; }
 
@@ -301,12 +287,12 @@ private:
         if (encoding_ == Encoding::kWindows1252) {
             noteShownOtherwise(*warnings_, kept, line);
         } else {
-            noteStandIns(*warnings_, kept, line, firstColumn_);
+            noteStandIns(*warnings_, kept, line, in_.column());
         }
         if (cutAtZero) {
             const std::size_t before =
                 encoding_ == Encoding::kUtf8 ? characterCount(kept) : kept.size();
-            noteZeroByte(*warnings_, line, firstColumn_ + before);
+            noteZeroByte(*warnings_, line, in_.column() + before);
         }
     }
 
@@ -319,15 +305,11 @@ private:
     // The current line of `read` bytes up to its first zero byte.
     std::string_view lineUpToZero(std::size_t read) { return in_.text(line(), read); }
 
-    // The title prefix and the title as it is shown: a plain title as it is, with no look.
+    // The title prefix and the title as it is shown.
     void listTitle(std::string_view title) {
         listed_.clear();
         appendTitlePrefix(listed_, cards_.count);
-        if (plain()) {
-            listed_.append(title);
-        } else {
-            appendShown(listed_, title, encoding_);
-        }
+        appendShown(listed_, title, encoding_);
         outBox_.AppendText(listed_);
         cards_.listingOpen = title.empty() || (title.back() != '\n' && title.back() != '\r');
     }
@@ -337,36 +319,21 @@ private:
         return in_.read(line(), capacity, keep);
     }
 
-    // Reads a line whole, up to the read capacity. The capacity may cut a UTF-8 line inside a
-    // character: the bytes of that character go to the front of the next read, which goes on
-    // with the line and its column count.
+    // Reads a line whole, up to the read capacity. Where the capacity cuts a UTF-8 line inside
+    // a character, the line source carries that character to the next read.
     std::size_t readWhole() {
         room_ = kCardLineCapacity;
         if (encoding_ == Encoding::kWindows1252) {
             return readCopy(kCardLineCapacity, SIZE_MAX);
         }
-        const std::size_t carried = cut_;
-        const std::size_t column =
-            held_ != 0 && !endedLine_
-                ? firstColumn_ + characterCount(bytesOf(utf8Line_.data(), held_ - cut_))
-                : 1;
-        std::memmove(utf8Line_.data(), utf8Line_.data() + held_ - cut_, cut_);
-        const std::size_t got = in_.read(utf8Line_.data() + carried, kCardLineCapacity - carried);
-        if (got == 0) {
-            return 0;
-        }
-        held_ = carried + got;
-        endedLine_ = utf8Line_[held_ - 1] == '\n';
-        cut_ = endedLine_ ? 0 : cutCharacter(utf8Line_.data(), held_);
-        firstColumn_ = column;
-        return held_ - cut_;
+        return in_.readCharacters(utf8Line_.data(), kCardLineCapacity);
     }
 
     // Writes the calculator bytes of the current UTF-8 line's first len bytes at the write
     // position.
     CalculatorText toCalculator(std::size_t len) {
         std::uint8_t* const at = reserveText(len + 1);
-        const CalculatorText text = utf8ToCalculator(line(), len, at, firstColumn_);
+        const CalculatorText text = utf8ToCalculator(line(), len, at, in_.column());
         at[text.size] = 0;
         return text;
     }
@@ -410,13 +377,8 @@ private:
     std::size_t room_ = 0;
     bool titlePending_ = false;
 
-    // A UTF-8 file's current line: held_ bytes, the last cut_ of which begin a character that
-    // the next read completes; its first character is in column firstColumn_.
+    // A UTF-8 file's current line, read apart from the card text.
     std::vector<std::uint8_t> utf8Line_;
-    std::size_t held_ = 0;
-    std::size_t cut_ = 0;
-    bool endedLine_ = true;
-    std::size_t firstColumn_ = 1;
 };
 
 CardText failed(CardText& cards, CardText::Outcome outcome) {

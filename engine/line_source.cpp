@@ -29,6 +29,24 @@ ByteKinds byteKinds(const std::uint8_t* bytes, std::size_t size) {
     return {(any & 0x80) != 0, least == 0};
 }
 
+// How many bytes at the end of a UTF-8 text begin a character that they do not complete.
+std::size_t cutCharacter(const std::uint8_t* text, std::size_t size) {
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const std::uint8_t b = text[size - back];
+        if ((b & 0xC0) != 0x80) {  // the last character's first byte
+            const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            return length > back ? back : 0;
+        }
+    }
+    return 0;
+}
+
+// How many characters the UTF-8 bytes begin.
+std::size_t characterCount(const std::uint8_t* text, std::size_t size) {
+    return static_cast<std::size_t>(
+        std::count_if(text, text + size, [](std::uint8_t b) { return (b & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
 LineReader::LineReader(std::streambuf& in, std::size_t start)
@@ -148,6 +166,23 @@ std::size_t LineReader::read(std::uint8_t* dst, std::size_t capacity, std::size_
     return n;
 }
 
+std::size_t LineReader::readCharacters(std::uint8_t* dst, std::size_t capacity) {
+    const std::size_t carried = carried_;
+    std::memcpy(dst, carry_, carried);
+    const std::size_t got = read(dst + carried, capacity - carried);
+    if (got == 0) {
+        return 0;
+    }
+    const std::size_t held = carried + got;
+    const bool endedLine = dst[held - 1] == '\n';
+    carried_ = endedLine ? 0 : cutCharacter(dst, held);
+    std::memcpy(carry_, dst + held - carried_, carried_);
+    const std::size_t whole = held - carried_;
+    column_ = nextColumn_;
+    nextColumn_ = endedLine ? 1 : column_ + characterCount(dst, whole);
+    return whole;
+}
+
 std::string LineReader::wholeBytes() {
     const std::uint8_t* bytes = nullptr;
     std::size_t size = 0;
@@ -172,6 +207,8 @@ void LineReader::hold(std::string text) {
     filled_ = whole_ = drained_ = plain_ = zeroFree_ = eof_ = false;
     line_ = 0;
     nextLine_ = 1;
+    carried_ = 0;
+    column_ = nextColumn_ = 1;
 }
 
 bool LineReader::endsLinesAtCr() {
@@ -240,6 +277,8 @@ void LineReader::rewind() {
     eof_ = false;
     line_ = 0;
     nextLine_ = 1;
+    carried_ = 0;
+    column_ = nextColumn_ = 1;
     if (whole_ && start_ <= end_) {
         next_ = start_;  // the block still holds the input
         return;

@@ -38,6 +38,15 @@ public:
     // was and dst is untouched.
     std::size_t read(std::uint8_t* dst, std::size_t capacity, std::size_t keep = SIZE_MAX);
 
+    // Reads as read() does, but never ends inside a UTF-8 character: the bytes of a character
+    // that the capacity or the input's end cuts are not counted, and they go to the front of
+    // the next such read, which goes on with the line from there.
+    std::size_t readCharacters(std::uint8_t* dst, std::size_t capacity);
+
+    // The column, counted in characters from 1, on which the last readCharacters() began: past
+    // 1 where it went on with a line that the read before cut.
+    std::size_t column() const { return column_; }
+
     // The stored line of a read that returned `read` bytes, up to its first zero byte.
     std::string_view text(const std::uint8_t* line, std::size_t read) const {
         const std::string_view bytes(reinterpret_cast<const char*>(line), read);
@@ -106,6 +115,12 @@ private:
     bool eof_ = false;
     int line_ = 0;
     int nextLine_ = 1;  // the line the next read begins on
+    // readCharacters(): the bytes of a cut character, carried to the next read, and the column
+    // that read begins on.
+    std::uint8_t carry_[4] = {};
+    std::size_t carried_ = 0;
+    std::size_t column_ = 1;
+    std::size_t nextColumn_ = 1;
 };
 
 }  // namespace pelmox

@@ -17,6 +17,29 @@ TEST(AccountTextTest, ShowsBytesAsWindows1252) {
     EXPECT_EQ(cp1252ToUtf8("a\0b"s), "a\0b"s);
 }
 
+// An ASCII text is shown without a look at its characters: as each encoding's own way shows it.
+TEST(AccountTextTest, ShowsAsciiAsEachEncodingDoes) {
+    std::string ascii;
+    for (int b = 0; b < 0x80; ++b) {
+        ascii += static_cast<char>(b);
+    }
+    const std::string texts[] = {ascii, "", "Milk\r\n", "a\0b"s};
+    for (const std::string& text : texts) {
+        std::string shown = "> ";
+        appendShown(shown, text, Encoding::kWindows1252);
+        EXPECT_EQ(shown, "> " + cp1252ToUtf8(text));
+        shown = "> ";
+        appendShown(shown, text, Encoding::kUtf8);
+        EXPECT_EQ(shown, "> " + shownUtf8(text));
+    }
+    std::string shown;
+    appendShown(shown, "caf\xE9", Encoding::kWindows1252);  // past ASCII: each its own way
+    EXPECT_EQ(shown, "caf\u00E9");
+    shown.clear();
+    appendShown(shown, "caf\xE9", Encoding::kUtf8);
+    EXPECT_EQ(shown, "caf\uFFFD");
+}
+
 TEST(AccountTextTest, FillInNeverReadsValuesAsFormats) {
     EXPECT_EQ(fillIn("Converting %s => %s\r\n", {"%s%d%n", "b"}), "Converting %s%d%n => b\r\n");
     EXPECT_EQ(fillIn("0x%x (%d)", {"6f6", "1782"}), "0x6f6 (1782)");

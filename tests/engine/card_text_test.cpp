@@ -170,6 +170,37 @@ TEST(LineReaderTest, ReadsLikeFgetsOnABinaryStream) {
     EXPECT_EQ(buffer[0], 'x');
 }
 
+// A character that a read's capacity cuts is held back and read at the front of the next read,
+// which counts its columns on from where the line was cut. Four bytes are read at a time.
+TEST(LineReaderTest, CarriesACutCharacterToTheNextRead) {
+    const struct {
+        std::string stored;  // what the read returns
+        std::size_t column;
+        int line;
+    } reads[] = {
+        {"a\xC3\xA9", 1, 1},         // é whole, the first byte of € held back
+        {"\xE2\x82\xAC", 3, 1},      // € from the held byte on, 😀's first byte held back
+        {"\xF0\x9F\x98\x80", 4, 1},  // 😀 whole
+        {"\n", 5, 1},
+        {"xy", 1, 2},
+    };
+    for (const bool inBlocks : {false, true}) {
+        SCOPED_TRACE(inBlocks ? "read in blocks" : "read whole");
+        Input input("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\nxy", inBlocks);
+        LineReader& reader = input.reader();
+        for (const auto& r : reads) {
+            std::uint8_t line[5];
+            ASSERT_EQ(reader.readCharacters(line, sizeof line), r.stored.size()) << r.stored;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(line), r.stored.size()), r.stored);
+            EXPECT_EQ(reader.column(), r.column) << r.stored;
+            EXPECT_EQ(reader.line(), r.line) << r.stored;
+        }
+        std::uint8_t line[5];
+        EXPECT_EQ(reader.readCharacters(line, sizeof line), 0u);
+        EXPECT_TRUE(reader.eof());
+    }
+}
+
 struct NameCase {
     const char* label;
     std::string input;
@@ -253,6 +284,27 @@ TEST_P(CollectCardsTest, Collects) {
         if (c.account) {
             EXPECT_EQ(account.text, *c.account);
         }
+    }
+}
+
+// A plain input read whole skips the byte mapping, the look at each line for warnings and the
+// conversion of each title: in both encodings it gives the same cards, account and warnings as
+// read through the stream, where nothing is skipped.
+TEST_P(CollectCardsTest, GivesTheSameWholeAsInBlocks) {
+    const CollectCase& c = GetParam();
+    for (const Encoding encoding : {Encoding::kWindows1252, Encoding::kUtf8}) {
+        std::string seen[2];
+        for (const bool inBlocks : {false, true}) {
+            Input input(c.input, inBlocks);
+            StringSink account;
+            Warnings warnings;
+            const CardText cards = collectCards(input.reader(), account, encoding, &warnings);
+            warnings.append(account);
+            seen[inBlocks] = std::to_string(cards.outcome) + " " + std::to_string(cards.count) +
+                             " " + std::string(cards.text()) + "|" + account.text;
+        }
+        EXPECT_TRUE(SameBytes(seen[true], seen[false]))
+            << (encoding == Encoding::kUtf8 ? "UTF-8" : "Windows-1252");
     }
 }
 
