@@ -2,14 +2,23 @@
 # Takes the window's pictures: the real pelmox under a virtual X server, right after converting
 # examples/shopping.txt. docs/window.png at the usual 96 dpi; docs/window-144dpi.png with a
 # 144 dpi font on a 1280 x 1024 screen, where the window must shrink to fit. Run it after
-# `make build`.
+# `make build`. With --wine, docs/window-wine.png instead: pelmox.exe under Wine, at 96 dpi, run
+# after `make test-windows`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh xvfb xdotool imagemagick
+program=(build/bin/pelmox)
+on_wine=
+if [ "${1:-}" = --wine ]; then
+    on_wine=1
+    program=(wine build-windows/bin/pelmox.exe)
+    source scripts/wine-prefix.sh
+    wine_prefix "$PWD/build-windows/wineprefix"
+fi
 
 work=$(mktemp -d)
 app_pid= xvfb_pid=
-trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"; [ -z "$on_wine" ] || wineserver -k' EXIT
 
 # shoot SCREEN FONT_DPI OUTPUT
 shoot() {
@@ -23,7 +32,9 @@ shoot() {
     rm -rf "$work/notes"
     mkdir "$work/notes"
     cp examples/shopping.txt "$work/notes/shopping.txt"
-    QT_FONT_DPI=$dpi build/bin/pelmox "$work/notes/shopping.txt" >/dev/null 2>&1 &
+    local input=$work/notes/shopping.txt
+    [ -z "$on_wine" ] || input=$(winepath -w "$input")
+    QT_FONT_DPI=$dpi "${program[@]}" "$input" >/dev/null 2>&1 &
     app_pid=$!
 
     # Started with a file, pelmox converts it at once and shows the result in a box over the
@@ -60,5 +71,9 @@ shoot() {
     echo "wrote $out ($(identify -format '%w x %h' "$out"))"
 }
 
+if [ -n "$on_wine" ]; then
+    shoot 1400x1000 96 docs/window-wine.png
+    exit 0
+fi
 shoot 1400x1000 96 docs/window.png
 shoot 1280x1024 144 docs/window-144dpi.png
