@@ -52,7 +52,7 @@ Pelmox turns a plain text file of notes into a NoteFolio document for TI-92 Plus
 calculators (Voyage 200, TI-92 Plus, TI-89 and TI-89 Titanium), and reads such documents
 back into text. Nothing to install: keep these files together in any folder.
 
-  pelmox.exe       the window; drop a text file on it, or open a file with it
+  pelmox.exe       the window; a text file dropped on its icon converts at once
   pelmox-cli.exe   the same conversion from a command prompt (pelmox-cli --help)
   pelmox.chm       the help, which the window's help button opens
   LICENSE.txt      Pelmox's licence (MIT)
