@@ -25,8 +25,8 @@ fi
 
 # CMake reads a tree's toolchain file only when the tree is first configured: a tree made with
 # another one (an older Qt, or none) starts again.
-if [ -f "$build/CMakeCache.txt" ] &&
-    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" "$build/CMakeCache.txt"; then
+if [ -f "$build/CMakeCache.txt" ] && [ "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' \
+    "$build/CMakeCache.txt")" != "$qt_toolchain" ]; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 # Qt's toolchain file finds Qt and hands on to ours for the compilers. The chain-loaded file is

@@ -52,8 +52,9 @@ batch_run() {
     [ -n "$box" ] || fail "no result box appeared for $input"
     [ -f "$written" ] || fail "$written was not written"
 
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-    xdotool key --window "$box" Return
+    # Return to the focused box, pressed as a person presses it (XTEST, not a sent event).
+    timeout 5 xdotool windowfocus --sync "$box" || true
+    xdotool key Return
     for _ in $(seq 200); do
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
