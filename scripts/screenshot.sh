@@ -18,16 +18,19 @@ fi
 
 work=$(mktemp -d)
 app_pid= xvfb_pid=
-trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"; [ -z "$on_wine" ] || wineserver -k' EXIT
+trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"; [ -z "$on_wine" ] || wine_stop' EXIT
 
 # shoot SCREEN FONT_DPI OUTPUT
 shoot() {
     local screen=$1 dpi=$2 out=$3
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$work/display")"
+    # Under Wine, the prefix's own virtual X server.
+    if [ -z "$on_wine" ]; then
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
+        xvfb_pid=$!
+        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+        export DISPLAY=":$(head -n1 "$work/display")"
+    fi
 
     rm -rf "$work/notes"
     mkdir "$work/notes"
@@ -65,14 +68,16 @@ shoot() {
     xdotool windowfocus --sync "$box" key Return
     wait "$app_pid" || true
     app_pid=
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    fi
     echo "wrote $out ($(identify -format '%w x %h' "$out"))"
 }
 
 if [ -n "$on_wine" ]; then
-    shoot 1400x1000 96 docs/window-wine.png
+    shoot 1280x1024 96 docs/window-wine.png
     exit 0
 fi
 shoot 1400x1000 96 docs/window.png

@@ -28,7 +28,7 @@ tests/ui/batch_run_wine_end_to_end.sh "$build/bin/pelmox.exe" "$build/linux/bin/
 
 # The zip's folder and the installer, which installs it, then uninstalls, in a prefix of its own.
 scripts/package-windows.sh "$build" "$jobs"
-wineserver -k
+wine_stop
 rm -rf "$build/installer-prefix"
 wine_prefix "$build/installer-prefix"
 tests/install/windows_installer_test.sh "$build"/pelmox-*-windows-x64-setup.exe \

@@ -4,18 +4,17 @@
 # same bytes as the Linux pelmox-cli writes (but for the time in the comment label), and the
 # program must end by itself with status 0 once the box is answered with Return. Then the same
 # with the calculator file it wrote, which comes back as the same text as pelmox-cli reads back.
-# Usage: batch_run_wine_end_to_end.sh PELMOX_EXE LINUX_CLI FIXTURE   (Wine prefix set by the caller)
+# Usage: batch_run_wine_end_to_end.sh PELMOX_EXE LINUX_CLI FIXTURE
+# (the Wine prefix and its virtual X server set up by the caller: scripts/wine-prefix.sh)
 set -euo pipefail
 pelmox=$(realpath "$1")
 cli=$(realpath "$2")
 fixture=$3
 
 work=$(mktemp -d)
-xvfb_pid=
 app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,12 +22,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 label_offset=18  # 0x12: "pelmox:" and the 14 digits of the time it was written
 label_size=21
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+[ -n "${DISPLAY:-}" ] || fail "no display"
 
 # Runs pelmox.exe on one file (named by its Windows path), checks that both windows map and the
 # file named is written, answers the box and checks that the program ended with status 0.
