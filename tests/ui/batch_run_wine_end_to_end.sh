@@ -3,7 +3,8 @@
 # with" would: the main window and the result box must map, the file written must hold the
 # same bytes as the Linux pelmox-cli writes (but for the time in the comment label), and the
 # program must end by itself with status 0 once the box is answered with Return. Then the same
-# with the calculator file it wrote, which comes back as the same text as pelmox-cli reads back.
+# with the calculator file it wrote, which comes back as the text pelmox-cli reads back (with
+# Windows line ends).
 # Usage: batch_run_wine_end_to_end.sh PELMOX_EXE LINUX_CLI FIXTURE
 # (the Wine prefix and its virtual X server set up by the caller: scripts/wine-prefix.sh)
 set -euo pipefail
@@ -60,15 +61,14 @@ batch_run() {
     [ "$status" -eq 0 ] || fail "pelmox.exe exited with status $status"
 }
 
-# The file with its time label zeroed, on standard output.
+# Copies FILE to COPY with its time label zeroed.
 masked() {
-    local copy=$work/masked
+    local copy=$2
     cp "$1" "$copy"
     local label
     label=$(dd if="$copy" bs=1 skip=$label_offset count=$label_size 2>/dev/null)
     [[ $label =~ ^pelmox:[0-9]{14}$ ]] || fail "$1: no label at 0x12: $label"
     printf "%0${label_size}d" 0 | dd of="$copy" bs=1 seek=$label_offset conv=notrunc 2>/dev/null
-    cat "$copy"
 }
 
 mkdir "$work/windows dir" "$work/linux"
@@ -77,12 +77,16 @@ cp "$fixture" "$work/linux/shopping list.txt"
 "$cli" "$work/linux/shopping list.txt" >/dev/null
 
 batch_run "$work/windows dir/shopping list.txt" "$work/windows dir/notes.lists.v2y"
-cmp <(masked "$work/linux/notes.lists.v2y") <(masked "$work/windows dir/notes.lists.v2y") ||
+masked "$work/linux/notes.lists.v2y" "$work/linux.masked"
+masked "$work/windows dir/notes.lists.v2y" "$work/windows.masked"
+cmp "$work/linux.masked" "$work/windows.masked" ||
     fail "pelmox.exe and the Linux pelmox-cli wrote different files"
 
 # The calculator file just written, given to the batch run, is read back into a text.
 "$cli" "$work/linux/notes.lists.v2y" >/dev/null
 batch_run "$work/windows dir/notes.lists.v2y" "$work/windows dir/notes.lists.txt"
-cmp "$work/linux/notes.lists.txt" "$work/windows dir/notes.lists.txt" ||
+# The text's lines end as the host ends them: CR LF on Windows, LF on Linux.
+grep -q $'\r$' "$work/windows dir/notes.lists.txt" || fail "the text read back has no CR LF"
+sed 's/\r$//' "$work/windows dir/notes.lists.txt" | cmp "$work/linux/notes.lists.txt" - ||
     fail "pelmox.exe and the Linux pelmox-cli read back different texts"
 echo "PASS: pelmox.exe under Wine converted and read back as pelmox-cli does, answered, ended with status 0"
