@@ -65,7 +65,8 @@ shoot() {
     sleep 0.5
     mkdir -p docs
     import -window "$main" "$out"
-    xdotool windowfocus --sync "$box" key Return
+    timeout 5 xdotool windowfocus --sync "$box" || true
+    xdotool key Return
     wait "$app_pid" || true
     app_pid=
     if [ -n "$xvfb_pid" ]; then
