@@ -31,7 +31,8 @@ for program in pelmox pelmox-cli; do
             oleaut32.dll | comdlg32.dll | imm32.dll | winmm.dll | ws2_32.dll | uxtheme.dll | \
             dwmapi.dll | shlwapi.dll | version.dll | netapi32.dll | userenv.dll | \
             setupapi.dll | msvcrt.dll | mpr.dll | wtsapi32.dll | authz.dll | d3d11.dll | \
-            dxgi.dll | dwrite.dll | comctl32.dll | cfgmgr32.dll | bcrypt.dll) ;;
+            dxgi.dll | dwrite.dll | comctl32.dll | cfgmgr32.dll | bcrypt.dll | d3d9.dll | \
+            shcore.dll | api-ms-win-core-*.dll) ;;
         *) echo "$program.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
         esac
     done
