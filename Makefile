@@ -45,10 +45,14 @@ test-asan: test-deps
 	cd $(BUILD_DIR)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --output-on-failure -j$(JOBS)
 
-# The engine, pelmox-cli and their tests cross-built for 64-bit Windows with MinGW-w64 and run
-# under Wine in a prefix of its own, then the Windows and Linux pelmox-cli compared byte for byte.
-WINDOWS_PACKAGES := g++ make cmake googletest g++-mingw-w64-x86-64-posix wine64 wine
-.PHONY: test-windows
+# Everything, the window and its Qt tests included, cross-built for 64-bit Windows with MinGW-w64
+# against a Qt for Windows that scripts/qt-mingw.sh builds once from Debian's source (the better
+# part of an hour) and then keeps in /var/cache/pelmox; the tests run under Wine in a prefix of
+# their own, the Windows and Linux pelmox-cli are compared byte for byte, and pelmox.exe runs
+# under Wine on a virtual X server. Liberation Mono stands in for Courier New there.
+WINDOWS_PACKAGES := g++ make cmake googletest g++-mingw-w64-x86-64-posix wine64 wine \
+	fp-utils xvfb xdotool fonts-liberation zip nsis
+.PHONY: test-windows package-windows
 test-windows:
 	@scripts/install-deps.sh $(WINDOWS_PACKAGES)
 	scripts/test-windows.sh $(BUILD_DIR)-windows $(JOBS)
@@ -95,6 +99,13 @@ test-web: web
 	cmake --build $(WEB_DIR)/native -j$(JOBS) --target pelmox-cli
 	/usr/bin/python3 tests/web/test_web.py --site $(WEB_DIR)/site \
 		--cli $(WEB_DIR)/native/bin/pelmox-cli --examples examples --screenshot docs/web.png
+
+# $(BUILD_DIR)-windows/pelmox-<version>-windows-x64.zip: pelmox.exe, pelmox-cli.exe, pelmox.chm,
+# the licences and a read-me, from the same cross-build; and pelmox-<version>-windows-x64-setup.exe,
+# an installer of the same files.
+package-windows:
+	@scripts/install-deps.sh $(WINDOWS_PACKAGES)
+	scripts/package-windows.sh $(BUILD_DIR)-windows $(JOBS)
 
 # Fuzzes the converter for FUZZ_SECONDS. What it learns stays in build-fuzz/corpus; a crash
 # lands in fuzz/crashes/, where the test suite replays it from then on. libFuzzer comes in

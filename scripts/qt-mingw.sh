@@ -11,6 +11,12 @@ jobs=${1:-2}
 cache=${PELMOX_QT_CACHE:-/var/cache/pelmox}
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 
+# The source package and its unpacking (dpkg-dev), the host Qt whose moc, rcc, uic and syncqt.pl
+# the build runs, the MinGW-w64 compilers and the build tools. Their messages go to standard
+# error: standard output carries the prefix alone.
+scripts/install-deps.sh dpkg-dev cmake ninja-build perl qt6-base-dev qt6-base-dev-tools \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix >&2
+
 # Everything the window needs and nothing more: static, so pelmox.exe imports only system DLLs
 # (Debian has no windeployqt); Debian's own Qt as the host Qt for moc, rcc and uic; the bundled
 # third-party libraries. Debian's source drops src/3rdparty/wintab, so tablet events are off; with
@@ -41,6 +47,14 @@ if [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
     echo "$prefix"
     exit 0
 fi
+# One build of a prefix at a time: a second caller waits for the first and then takes its Qt.
+mkdir -p "$cache"
+exec 9>"$prefix.lock"
+flock 9
+if [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+    echo "$prefix"
+    exit 0
+fi
 
 # The source package wants a deb-src entry for the suite the machine uses.
 if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -53,9 +67,9 @@ echo "Building Qt ${version%%+*} for Windows from Debian's source once, into $pr
 echo "The first build takes the better part of an hour on two cores; later runs reuse it." >&2
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmox-qt-mingw.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && apt-get source -qq qt6-base >/dev/null)
+# The very version of the host Qt, whose tools must match the sources.
+(cd "$work" && apt-get source -qq "qt6-base=$version" >/dev/null)
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-mkdir -p "$cache"
 staging=$(mktemp -d "$cache/.staging.XXXXXX")
 trap 'rm -rf "$work" "$staging"' EXIT
 cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

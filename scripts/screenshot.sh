@@ -2,30 +2,43 @@
 # Takes the window's pictures: the real pelmox under a virtual X server, right after converting
 # examples/shopping.txt. docs/window.png at the usual 96 dpi; docs/window-144dpi.png with a
 # 144 dpi font on a 1280 x 1024 screen, where the window must shrink to fit. Run it after
-# `make build`.
+# `make build`. With --wine, docs/window-wine.png instead: pelmox.exe under Wine, at 96 dpi, run
+# after `make test-windows`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh xvfb xdotool imagemagick
+program=(build/bin/pelmox)
+on_wine=
+if [ "${1:-}" = --wine ]; then
+    on_wine=1
+    program=(wine build-windows/bin/pelmox.exe)
+    source scripts/wine-prefix.sh
+    wine_prefix "$PWD/build-windows/wineprefix"
+fi
 
 work=$(mktemp -d)
 app_pid= xvfb_pid=
-trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"; [ -z "$on_wine" ] || wine_stop' EXIT
 
 # shoot SCREEN FONT_DPI OUTPUT
 shoot() {
     local screen=$1 dpi=$2 out=$3
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$work/display")"
+    # Under Wine, the prefix's own virtual X server.
+    if [ -z "$on_wine" ]; then
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
+        xvfb_pid=$!
+        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+        export DISPLAY=":$(head -n1 "$work/display")"
+    fi
 
     rm -rf "$work/notes"
     mkdir "$work/notes"
     cp examples/shopping.txt "$work/notes/shopping.txt"
+    local input=$work/notes/shopping.txt
+    [ -z "$on_wine" ] || input=$(winepath -w "$input")
     # Nothing the user's own Pelmox remembers (the calculator) shows in the pictures.
-    XDG_CONFIG_HOME="$work/config" QT_FONT_DPI=$dpi build/bin/pelmox "$work/notes/shopping.txt" \
-        >/dev/null 2>&1 &
+    XDG_CONFIG_HOME="$work/config" QT_FONT_DPI=$dpi "${program[@]}" "$input" >/dev/null 2>&1 &
     app_pid=$!
 
     # Started with a file, pelmox converts it at once and shows the result in a box over the
@@ -53,14 +66,21 @@ shoot() {
     sleep 0.5
     mkdir -p docs
     import -window "$main" "$out"
-    xdotool windowfocus --sync "$box" key Return
+    timeout 5 xdotool windowfocus --sync "$box" || true
+    xdotool key Return
     wait "$app_pid" || true
     app_pid=
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    fi
     echo "wrote $out ($(identify -format '%w x %h' "$out"))"
 }
 
+if [ -n "$on_wine" ]; then
+    shoot 1280x1024 96 docs/window-wine.png
+    exit 0
+fi
 shoot 1400x1000 96 docs/window.png
 shoot 1280x1024 144 docs/window-144dpi.png

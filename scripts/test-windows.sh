@@ -1,24 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the engine, pelmox-cli and their tests for 64-bit Windows with MinGW-w64 and runs
-# them under Wine, then checks that the Windows and the Linux pelmox-cli write the same files.
+# Cross-builds everything, the window and its Qt tests included, for 64-bit Windows with
+# MinGW-w64 and runs the tests under Wine; then checks that the Windows and the Linux
+# pelmox-cli write the same files, and runs pelmox.exe itself under Wine on a virtual X server;
+# last, packs the zip and the installer and proves the installer under Wine.
 # Usage: scripts/test-windows.sh BUILD_DIR [JOBS]   (make test-windows installs the packages)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 jobs=${2:-2}
-mkdir -p "$build"
+scripts/configure-windows.sh "$build" "$jobs"
 build=$(cd "$build" && pwd)
-toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
-
-# GoogleTest for the target, from Debian's sources, with the same toolchain and statically.
-cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF -DINSTALL_GTEST=ON \
-    -DCMAKE_INSTALL_PREFIX="$build/googletest-install" >/dev/null
-cmake --build "$build/googletest" -j"$jobs" --target install >/dev/null
-
-# The engine, pelmox-cli and their tests; Qt for Windows is not to be had here.
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELMOX_BUILD_UI=OFF -DGTest_DIR="$build/googletest-install/lib/cmake/GTest"
 cmake --build "$build" -j"$jobs"
 
 # The Linux pelmox-cli to compare with, in a tree of its own.
@@ -26,16 +17,19 @@ cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMOX_BUILD_UI
     -DPELMOX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build/linux" -j"$jobs" --target pelmox-cli
 
-# A Wine prefix of our own. A persistent server, warmed once, keeps Wine's start-up services
-# from holding the first test's output pipe open, which would stall ctest until its timeout.
-export WINEPREFIX=$build/wineprefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-mkdir -p "$WINEPREFIX"
-wineserver -p
-trap 'wineserver -k || true' EXIT
-wine cmd /c exit >/dev/null 2>&1 </dev/null
+source scripts/wine-prefix.sh
+wine_prefix "$build/wineprefix"
 
 (cd "$build" && ctest --output-on-failure -j"$jobs")
 scripts/compare-windows-linux.sh "$build/linux/bin/pelmox-cli" "$build/bin/pelmox-cli.exe" \
     "$build/compare"
+tests/ui/batch_run_wine_end_to_end.sh "$build/bin/pelmox.exe" "$build/linux/bin/pelmox-cli" \
+    tests/data/shopping.txt
+
+# The zip's folder and the installer, which installs it, then uninstalls, in a prefix of its own.
+scripts/package-windows.sh "$build" "$jobs"
+wine_stop
+rm -rf "$build/installer-prefix"
+wine_prefix "$build/installer-prefix"
+tests/install/windows_installer_test.sh "$build"/pelmox-*-windows-x64-setup.exe \
+    "$build"/package/pelmox-*-windows-x64

@@ -56,7 +56,9 @@ void openHelp(QWidget* window, const QString& location) {
     // Loaded on first use, from the system directory only.
     static const HtmlHelpA htmlHelp = [] {
         HMODULE control = LoadLibraryExW(L"hhctrl.ocx", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return control ? reinterpret_cast<HtmlHelpA>(GetProcAddress(control, "HtmlHelpA"))
+        // Through void (*)(), the one function type GCC casts to any other without a warning.
+        return control ? reinterpret_cast<HtmlHelpA>(
+                             reinterpret_cast<void (*)()>(GetProcAddress(control, "HtmlHelpA")))
                        : nullptr;
     }();
     if (htmlHelp == nullptr) {
