@@ -450,9 +450,10 @@ TEST_F(Utf8ConversionTest, LinesEndedByCrAloneReadAsLines) {
     EXPECT_EQ(convert("\r# only a comment\r"), kBlankNameLine);
     EXPECT_NE(account.text.find(":\r\n\r\n# only a comment\r\n:"), std::string::npos)
         << account.text;
-    // One LF anywhere and CR is data, as before.
-    ASSERT_EQ(convert("a\\b\r=\rx\n=\ny\n"), kConverted);
-    EXPECT_EQ(ofn, dir / "a.b\r=\rx.v2y");
+    // One LF anywhere and CR is data, as before: a CR before "=" starts no card.
+    ASSERT_EQ(convert("a\\b\n=\nx\r=\ry\n"), kConverted);
+    EXPECT_EQ(ofn, dir / "a.b.v2y");
+    EXPECT_TRUE(SameBytes(expectedFile("**TI92P*", "b", 1, "x\r=\ry\r"), readBytes(ofn)));
 }
 
 // The account's "Warning: " lines, in order, each with its line end.
