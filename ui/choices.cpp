@@ -10,10 +10,18 @@ constexpr char kModelKey[] = "model";
 constexpr char kKeepFolderKey[] = "keepFolder";
 const QString kModelOption = QStringLiteral("--model");
 
+QString& choicesFile() {
+    static QString file;
+    return file;
+}
+
 // The program's own settings file (pelmox/pelmox.conf under ~/.config on Linux, the registry
 // key HKEY_CURRENT_USER\Software\pelmox\pelmox on Windows), whatever names the application
 // was given.
 QSettings settings() {
+    if (!choicesFile().isEmpty()) {
+        return QSettings(choicesFile(), QSettings::IniFormat);
+    }
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("pelmox"),
                      QStringLiteral("pelmox"));
 }
@@ -51,6 +59,10 @@ void saveChoices(const RememberedChoices& choices) {
     QSettings stored = settings();
     stored.setValue(QLatin1String(kModelKey), QLatin1String(modelChoice(choices.model).option));
     stored.setValue(QLatin1String(kKeepFolderKey), choices.keepFolder);
+}
+
+void keepChoicesIn(const QString& iniFile) {
+    choicesFile() = iniFile;
 }
 
 BatchArguments takeBatchOptions(const QStringList& arguments) {

@@ -39,6 +39,11 @@ struct RememberedChoices {
 RememberedChoices loadChoices();
 void saveChoices(const RememberedChoices& choices);
 
+// Keeps the choices in this INI file instead (the tests' scratch settings: on Windows the
+// usual place is the registry, which no folder of theirs can stand in for); empty for the
+// usual place again.
+void keepChoicesIn(const QString& iniFile);
+
 // The command line with the batch run's leading options taken out: "--model=ti89" or
 // "--model ti89", each for a known model, before the file. What follows the file, an unknown
 // model and any other argument stay as they were, so every file name still converts as it

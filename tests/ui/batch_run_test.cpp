@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,8 +76,7 @@ void BatchRunTest::init() {
     dir = std::make_unique<QTemporaryDir>();
     // Nothing remembered from the user or from another test.
     settingsDir = std::make_unique<QTemporaryDir>();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir->path());
+    pelmox::keepChoicesIn(settingsDir->filePath(QStringLiteral("pelmox.ini")));
     MessageBox::shownSoFar().clear();
 }
 

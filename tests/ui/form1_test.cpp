@@ -13,12 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include "shown_box.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
 #include "ui/help.h"
@@ -93,8 +94,7 @@ void Form1Test::init() {
     dir = std::make_unique<QTemporaryDir>();
     // Every test starts with nothing remembered, and remembers nothing of the user's.
     settingsDir = std::make_unique<QTemporaryDir>();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir->path());
+    pelmox::keepChoicesIn(settingsDir->filePath(QStringLiteral("pelmox.ini")));
     MessageBox::shownSoFar().clear();
     form = std::make_unique<Form1>(QStringList{QStringLiteral("pelmox")});
     form->show();
@@ -766,6 +766,7 @@ void Form1Test::keys() {
     form->outBox->setFocus();
     FileDialog::setNextFileName(path);
     MessageBox::setNextAnswer(MessageBox::Ok);
+    const QSignalSpy helpClicks(form->helpButton, &QAbstractButton::clicked);
 
     QTest::keySequence(form.get(), keys);
 
@@ -776,9 +777,13 @@ void Form1Test::keys() {
         QTRY_VERIFY(
             form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")));
     } else if (does == QLatin1String("help")) {
-        // The test program has no help file beside it: the help button's own answer.
+        QCOMPARE(helpClicks.count(), 1);
+#ifndef _WIN32
+        // The test program has no help file beside it: the help button's own answer. (HTML
+        // Help, on Windows, says nothing of a missing file.)
         QVERIFY(!MessageBox::shownSoFar().empty());
         QCOMPARE(MessageBox::shownSoFar().back().text, QString::fromUtf8(pelmox::kHelpMissingText));
+#endif
     } else if (does == QLatin1String("exit")) {
         QTRY_VERIFY(!form->isVisible());
     } else if (does == QLatin1String("calculator")) {
