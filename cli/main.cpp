@@ -103,13 +103,7 @@ void print(std::FILE* stream, std::string_view text) {
 class StdoutSink : public pelmox::TextSink {
 public:
     void AppendText(std::string_view utf8) override {
-        std::size_t from = 0;
-        for (std::size_t crlf; (crlf = utf8.find("\r\n", from)) != std::string_view::npos;
-             from = crlf + 2) {
-            print(stdout, utf8.substr(from, crlf - from));
-            print(stdout, "\n");
-        }
-        print(stdout, utf8.substr(from));
+        pelmox::withLfLineEnds(utf8, [](std::string_view piece) { print(stdout, piece); });
     }
     // The names line goes to standard output with the account, into its buffer: a run over
     // many files writes in large pieces; on a terminal each line still shows at once.

@@ -2,6 +2,7 @@
 // string in the tests.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace pelmox {
@@ -16,5 +17,19 @@ public:
     // run. A sink that does not override this drops it.
     virtual void AppendNames(std::string_view line) { static_cast<void>(line); }
 };
+
+// Hands the account text on with every CR LF as LF, for a front end that prints the account
+// as its host ends lines (the window's box keeps CR LF). A bare LF stays; a lone CR is the
+// input's own byte and stays. `out` takes each piece in order.
+template <typename Out>
+void withLfLineEnds(std::string_view utf8, Out&& out) {
+    std::size_t from = 0;
+    for (std::size_t crlf; (crlf = utf8.find("\r\n", from)) != std::string_view::npos;
+         from = crlf + 2) {
+        out(utf8.substr(from, crlf - from));
+        out(std::string_view("\n"));
+    }
+    out(utf8.substr(from));
+}
 
 }  // namespace pelmox

@@ -25,13 +25,7 @@ const fs::path kWorkFolder = "/pelmox";
 class AccountText : public pelmox::TextSink {
 public:
     void AppendText(std::string_view utf8) override {
-        std::size_t from = 0;
-        for (std::size_t crlf; (crlf = utf8.find("\r\n", from)) != std::string_view::npos;
-             from = crlf + 2) {
-            text.append(utf8.substr(from, crlf - from));
-            text += '\n';
-        }
-        text.append(utf8.substr(from));
+        pelmox::withLfLineEnds(utf8, [this](std::string_view piece) { text.append(piece); });
     }
     void AppendNames(std::string_view line) override { text.append(line); }
     std::string text;
