@@ -11,6 +11,10 @@
 
 #include "engine/failure_reason.h"
 
+#if defined(__linux__)
+#include <fcntl.h>  // AT_FDCWD
+#endif
+
 namespace pelmox {
 
 namespace fs = std::filesystem;
@@ -72,10 +76,17 @@ bool OutputFile::fail(std::error_code why) {
 }
 
 bool OutputFile::create() {
+    // The first name is the same for every file a process writes beside one target, so that a
+    // run of conversions reuses it (a new name for each file costs the file system a new
+    // entry); a file written beside the same target at once moves on to a name of its own.
     static std::atomic<unsigned long> counter{0};
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         fs::path candidate = target_;
-        candidate += "." + std::to_string(processTag()) + "-" + std::to_string(++counter) + ".part";
+        candidate += "." + std::to_string(processTag());
+        if (attempt > 0) {
+            candidate += "-" + std::to_string(++counter);
+        }
+        candidate += ".part";
         errno = 0;
         out_ = createExclusive(candidate);
         if (out_ != nullptr) {
@@ -112,6 +123,19 @@ bool OutputFile::commit() {
     if (!closed_) {
         return false;  // never created, or its close failed
     }
+#if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+    // One step where the file system can do it: the rename itself refuses a name that is taken.
+    errno = 0;
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+        committed_ = true;
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        taken_ = errno == EEXIST;
+        return fail(lastError());
+    }
+    // This file system cannot refuse in the rename: claim the name first, as below.
+#endif
     // The empty file that claims the name is ours alone, so the rename replaces nothing else.
     errno = 0;
     std::FILE* claim = createExclusive(target_);

@@ -24,8 +24,9 @@ public:
     bool create();
     // Writes straight to the file, unbuffered: one call writes the whole of a finished file.
     bool write(const std::uint8_t* data, std::size_t size);
-    // Closes the temporary file and gives it the target's name, which it claims first through
-    // the same exclusive create: a file or directory already there is never replaced. False
+    // Closes the temporary file and gives it the target's name: a rename that refuses a taken
+    // name where the system has one, else a claim of the name through the same exclusive create
+    // and then the rename. A file or directory already there is never replaced. False
     // when any of this fails; the target is then untouched, and taken() tells whether another
     // file had its name, so that the caller may commit under another one.
     bool commit();

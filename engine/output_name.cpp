@@ -56,6 +56,18 @@ const fs::path& OutputName::moveOn(TextSink& outBox, int first) {
     return path_;
 }
 
+bool commitNamed(OutputName& name, OutputFile& out, fs::path& ofn, TextSink& outBox,
+                 std::string_view settled) {
+    if (out.commit()) {
+        outBox.AppendText(settled);
+        return true;
+    }
+    ofn = name.avoidClash(outBox);
+    out.retarget(ofn);
+    outBox.AppendText(settled);
+    return commitUnder(name, out, ofn, outBox);
+}
+
 bool commitUnder(OutputName& name, OutputFile& out, fs::path& ofn, TextSink& outBox) {
     while (!out.commit()) {
         if (!out.taken()) {

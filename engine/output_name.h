@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/output_file.h"
 #include "engine/text_sink.h"
@@ -39,6 +40,13 @@ private:
     std::filesystem::path path_;
     int clashes_ = 0;
 };
+
+// Commits out under the wanted name when no file has it, which the commit itself finds out
+// with no look beforehand; otherwise moves on as avoidClash does, saying so, and commits under
+// the first free name, which ofn then holds. `settled` goes to the account once the name is
+// known, after the lines about names passed over. False when the commit fails otherwise.
+bool commitNamed(OutputName& name, OutputFile& out, std::filesystem::path& ofn, TextSink& outBox,
+                 std::string_view settled);
 
 // Commits out under the name's current path, or, when another file took that path since it
 // was chosen, under the next free one, which ofn then holds. False when the commit fails

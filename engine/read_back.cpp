@@ -93,15 +93,16 @@ int readBack(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) 
     }
 
     OutputName name(ofn, request.clock());
-    ofn = name.avoidClash(outBox);
     OutputFile out(ofn);
     if (!out.create()) {
+        ofn = name.avoidClash(outBox);
         return rejectFor(outBox, kCreateFailed, ofn, out.error());
     }
     if (!out.write(reinterpret_cast<const std::uint8_t*>(text.text.data()), text.text.size())) {
+        ofn = name.avoidClash(outBox);
         return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
-    if (!commitUnder(name, out, ofn, outBox)) {
+    if (!commitNamed(name, out, ofn, outBox, {})) {
         return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     outBox.AppendText(fillIn("Wrote %d lines of text.\r\n", {std::to_string(text.lines)}));

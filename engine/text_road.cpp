@@ -155,20 +155,23 @@ int rejectCharacter(TextSink& outBox, const InputFault& fault, LineReader* input
 }
 
 // The whole file goes out in one write, to a temporary file that takes the output's name
-// when it is complete; a name that another file took meanwhile is passed over, as taken.
+// when it is complete; a name that another file has is passed over. A failure names the file
+// the output would have been, after the names passed over.
 int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs::path& ofn,
                 TextSink& outBox) {
     OutputFile out(ofn);
     if (!out.create()) {
+        ofn = name.avoidClash(outBox);
         return rejectFor(outBox, kCreateFailed, ofn, out.error());
     }
     if (!out.write(file, size)) {
+        ofn = name.avoidClash(outBox);
         return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     const unsigned checksum = file[size - 2] | file[size - 1] << 8;
-    outBox.AppendText(
-        fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)}));
-    if (!commitUnder(name, out, ofn, outBox)) {
+    const std::string checksumLine =
+        fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)});
+    if (!commitNamed(name, out, ofn, outBox, checksumLine)) {
         return rejectFor(outBox, kWriteFailed, ofn, out.error());
     }
     return kConverted;
@@ -274,8 +277,8 @@ int convertText(const ConversionRequest& request, LineReader& reader, InputFile&
         return built.result;
     }
     OutputName outputName(ofn, built.time);
-    ofn = outputName.avoidClash(outBox);
     if (!isPlainFileName(built.folder + "." + built.name + extension)) {
+        ofn = outputName.avoidClash(outBox);
         return reject(outBox, kCreateFailed, shown(ofn));
     }
     return writeOutput(built.cards.file.data(), built.size, outputName, ofn, outBox);

@@ -3,7 +3,8 @@
 
 Usage: scripts/differential.py REFERENCE_CLI NEW_CLI WORK_DIR [EXTRA_INPUT...]
 
-Every input is converted in a folder of its own, once per build, under a fixed clock (a
+Every input is converted in a folder of its own, three times per build (the later runs find
+the output's name taken), under a fixed clock (a
 preloaded time() that always answers the same second), so that labels, checksums and
 time-stamped names agree between the builds. Compared: the exit status, standard output,
 standard error and every file the run leaves in its folder. Each written NoteFolio file is
@@ -123,9 +124,13 @@ def compare(clis, work, case, data, args, library, differences, counts):
         os.makedirs(folder)
         with open(os.path.join(folder, "in.txt"), "wb") as f:
             f.write(data)
-        status, out, err, files = run(cli, folder, args + ["in.txt"], library)
-        results.append({"status": status, "stdout": out, "stderr": err, "files": files})
+        # Three runs in the one folder, so that the later ones find their names taken.
+        for _ in range(3):
+            status, out, err, files = run(cli, folder, args + ["in.txt"], library)
+            results.append({"status": status, "stdout": out, "stderr": err, "files": files})
     counts["runs"] += 1
+    results = [{key: [r[key] for r in results[i:i + 3]] if key != "files" else results[i + 2][key]
+                for key in ("status", "stdout", "stderr", "files")} for i in (0, 3)]
     where = first_difference(*results)
     if where:
         differences.append("%s (%s): %s" % (case, " ".join(args), where))
