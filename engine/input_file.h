@@ -1,28 +1,34 @@
-// The input file, read through the C library without a buffer of its own: the line reader's
-// block is the only copy, and a file that fits in it is read in one call.
+// The input file, read through the system's own calls without a buffer of their own: the line
+// reader's block is the only copy, and a file that fits in it is read in one call.
 #pragma once
 
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <streambuf>
 #include <system_error>
 
 #include "engine/failure_reason.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace pelmox {
 
 class InputFile : public std::streambuf {
 public:
     explicit InputFile(const std::filesystem::path& path) {
+        errno = 0;
 #ifdef _WIN32
-        file_ = _wfopen(path.c_str(), L"rb");
+        fd_ = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
 #else
-        file_ = std::fopen(path.c_str(), "rb");
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 #endif
         error_ = lastError();
-        if (file_ != nullptr) {
-            std::setvbuf(file_, nullptr, _IONBF, 0);
-        }
     }
     ~InputFile() override {
         close();
@@ -31,16 +37,20 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     bool is_open() const {
-        return file_ != nullptr;
+        return fd_ >= 0;
     }
     // Why it did not open, as the system said it.
     const std::error_code& error() const {
         return error_;
     }
     void close() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-            file_ = nullptr;
+        if (fd_ >= 0) {
+#ifdef _WIN32
+            ::_close(fd_);
+#else
+            ::close(fd_);
+#endif
+            fd_ = -1;
         }
     }
 
@@ -52,14 +62,20 @@ protected:
             ++got;
             --n;
         }
-        if (file_ == nullptr || n <= 0) {
-            return got;
+        // Until the count or the end: a read may return less than it was asked for.
+        while (n > 0) {
+            const std::streamsize part = readSome(s, n);
+            if (part <= 0) {
+                break;
+            }
+            s += part;
+            got += part;
+            n -= part;
         }
-        return got +
-               static_cast<std::streamsize>(std::fread(s, 1, static_cast<std::size_t>(n), file_));
+        return got;
     }
     int_type underflow() override {
-        if (file_ == nullptr || std::fread(&ahead_, 1, 1, file_) != 1) {
+        if (readSome(&ahead_, 1) != 1) {
             return traits_type::eof();
         }
         setg(&ahead_, &ahead_, &ahead_ + 1);
@@ -67,10 +83,12 @@ protected:
     }
     pos_type seekpos(pos_type pos, std::ios_base::openmode) override {
         setg(nullptr, nullptr, nullptr);
-        if (file_ == nullptr || std::fseek(file_, static_cast<long>(pos), SEEK_SET) != 0) {
-            return pos_type(off_type(-1));
-        }
-        return pos;
+#ifdef _WIN32
+        const bool moved = fd_ >= 0 && ::_lseeki64(fd_, static_cast<long long>(pos), SEEK_SET) >= 0;
+#else
+        const bool moved = fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) >= 0;
+#endif
+        return moved ? pos : pos_type(off_type(-1));
     }
 
 private:
@@ -79,8 +97,25 @@ private:
         gbump(1);
         return at;
     }
+    // One read of at most n bytes; 0 at the end, less on an error (which ends the input the
+    // same way).
+    std::streamsize readSome(char* s, std::streamsize n) {
+        if (fd_ < 0) {
+            return -1;
+        }
+        for (;;) {
+#ifdef _WIN32
+            const int part = ::_read(fd_, s, static_cast<unsigned>(n > 1 << 30 ? 1 << 30 : n));
+#else
+            const ssize_t part = ::read(fd_, s, static_cast<std::size_t>(n));
+#endif
+            if (part >= 0 || errno != EINTR) {
+                return static_cast<std::streamsize>(part);
+            }
+        }
+    }
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::error_code error_;
     char ahead_ = 0;
 };

@@ -11,8 +11,13 @@
 
 #include "engine/failure_reason.h"
 
-#if defined(__linux__)
-#include <fcntl.h>  // AT_FDCWD
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace pelmox {
@@ -23,10 +28,10 @@ namespace {
 
 constexpr int kNameAttempts = 16;
 
-// A number that differs between processes that may write beside the same target, drawn once
+// A mark that differs between processes that may write beside the same target, drawn once
 // per process: seeding a random source for every name costs more than writing a small file.
-unsigned long processTag() {
-    static const unsigned long tag = [] {
+const std::string& processTag() {
+    static const std::string tag = [] {
         auto value =
             static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
         try {
@@ -35,25 +40,51 @@ unsigned long processTag() {
             // No random source: the clock alone tells processes apart well enough, and a name
             // that is taken all the same is skipped.
         }
-        return value % 1000000007;
+        return "." + std::to_string(value % 1000000007);
     }();
     return tag;
 }
 
-// Opens a file for writing in binary mode only when no file of that name exists.
-std::FILE* createExclusive(const fs::path& path) {
+// Opens a file for writing only when no file of that name exists: -1 with errno when it
+// cannot.
+int createExclusive(const fs::path& path) {
 #ifdef _WIN32
-    // "x" (create exclusively) is not known to every C runtime on Windows; there the name is
-    // tested first.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(path, ec))) {
-        errno = EEXIST;
-        return nullptr;
-    }
-    return _wfopen(path.c_str(), L"wb");
+    return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-    return std::fopen(path.c_str(), "wbx");
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 #endif
+}
+
+int closeFile(int fd) {
+#ifdef _WIN32
+    return ::_close(fd);
+#else
+    return ::close(fd);
+#endif
+}
+
+// Writes all of the bytes, in as many calls as the system needs.
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+#ifdef _WIN32
+        const int part =
+            ::_write(fd, data, static_cast<unsigned>(size > 1u << 30 ? 1u << 30 : size));
+#else
+        const ssize_t part = ::write(fd, data, size);
+#endif
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part <= 0) {
+            if (part == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        data += part;
+        size -= static_cast<std::size_t>(part);
+    }
+    return true;
 }
 
 }  // namespace
@@ -61,8 +92,8 @@ std::FILE* createExclusive(const fs::path& path) {
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {}
 
 OutputFile::~OutputFile() {
-    if (out_ != nullptr) {
-        std::fclose(out_);
+    if (fd_ >= 0) {
+        closeFile(fd_);
     }
     if (!temp_.empty() && !committed_) {
         std::error_code ignored;
@@ -82,15 +113,14 @@ bool OutputFile::create() {
     static std::atomic<unsigned long> counter{0};
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         fs::path candidate = target_;
-        candidate += "." + std::to_string(processTag());
+        candidate += processTag();
         if (attempt > 0) {
             candidate += "-" + std::to_string(++counter);
         }
         candidate += ".part";
         errno = 0;
-        out_ = createExclusive(candidate);
-        if (out_ != nullptr) {
-            std::setvbuf(out_, nullptr, _IONBF, 0);
+        fd_ = createExclusive(candidate);
+        if (fd_ >= 0) {
             temp_ = std::move(candidate);
             return true;
         }
@@ -103,7 +133,7 @@ bool OutputFile::create() {
 
 bool OutputFile::write(const std::uint8_t* data, std::size_t size) {
     errno = 0;
-    return out_ != nullptr && (std::fwrite(data, 1, size, out_) == size || fail(lastError()));
+    return fd_ >= 0 && (writeAll(fd_, data, size) || fail(lastError()));
 }
 
 void OutputFile::retarget(fs::path target) {
@@ -112,10 +142,10 @@ void OutputFile::retarget(fs::path target) {
 
 bool OutputFile::commit() {
     taken_ = false;
-    if (out_ != nullptr) {
+    if (fd_ >= 0) {
         errno = 0;
-        closed_ = std::fclose(out_) == 0;
-        out_ = nullptr;
+        closed_ = closeFile(fd_) == 0;
+        fd_ = -1;
         if (!closed_) {
             return fail(lastError());
         }
@@ -138,12 +168,12 @@ bool OutputFile::commit() {
 #endif
     // The empty file that claims the name is ours alone, so the rename replaces nothing else.
     errno = 0;
-    std::FILE* claim = createExclusive(target_);
-    if (claim == nullptr) {
+    const int claim = createExclusive(target_);
+    if (claim < 0) {
         taken_ = errno == EEXIST;
         return fail(lastError());
     }
-    std::fclose(claim);
+    closeFile(claim);
     std::error_code ec;
     fs::rename(temp_, target_, ec);
     if (ec) {

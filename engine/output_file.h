@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -41,7 +40,7 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path temp_;
-    std::FILE* out_ = nullptr;
+    int fd_ = -1;
     bool closed_ = false;
     bool committed_ = false;
     bool taken_ = false;

@@ -16,7 +16,7 @@ std::string timeStamp(const std::tm& time) {
 }
 
 OutputName::OutputName(fs::path wanted, const std::tm& time)
-    : wanted_(std::move(wanted)), stamp_(timeStamp(time)), path_(wanted_) {}
+    : wanted_(std::move(wanted)), time_(time), path_(wanted_) {}
 
 fs::path OutputName::nameAfter(int clashes) const {
     if (clashes == 0) {
@@ -24,7 +24,7 @@ fs::path OutputName::nameAfter(int clashes) const {
     }
     fs::path name = wanted_;
     const fs::path extension = name.extension();
-    std::string stamp = "." + stamp_;
+    std::string stamp = "." + timeStamp(time_);
     if (clashes > 1) {
         stamp += "-" + std::to_string(clashes);
     }

@@ -36,7 +36,7 @@ private:
     const std::filesystem::path& moveOn(TextSink& outBox, int first);
 
     std::filesystem::path wanted_;
-    std::string stamp_;
+    std::tm time_;
     std::filesystem::path path_;
     int clashes_ = 0;
 };
