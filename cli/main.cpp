@@ -94,7 +94,9 @@ bool lookUp(std::string_view spelled, const Choice<T> (&choices)[N], T& value) {
 }
 
 void print(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    if (!text.empty()) {  // an empty view may hold no pointer, which fwrite must not get
+        std::fwrite(text.data(), 1, text.size(), stream);
+    }
 }
 
 // Standard output, with the host's line ends. The account ends most lines in CR LF, for the

@@ -58,14 +58,15 @@ const fs::path& OutputName::moveOn(TextSink& outBox, int first) {
 
 bool commitNamed(OutputName& name, OutputFile& out, fs::path& ofn, TextSink& outBox,
                  std::string_view settled) {
-    if (out.commit()) {
-        outBox.AppendText(settled);
-        return true;
+    const bool free = out.commit();
+    if (!free) {
+        ofn = name.avoidClash(outBox);
+        out.retarget(ofn);
     }
-    ofn = name.avoidClash(outBox);
-    out.retarget(ofn);
-    outBox.AppendText(settled);
-    return commitUnder(name, out, ofn, outBox);
+    if (!settled.empty()) {
+        outBox.AppendText(settled);
+    }
+    return free || commitUnder(name, out, ofn, outBox);
 }
 
 bool commitUnder(OutputName& name, OutputFile& out, fs::path& ofn, TextSink& outBox) {
