@@ -11,12 +11,19 @@ work=$(mktemp -d)
 xvfb_pid=
 app_pid=
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    # Each step on its own: a kill that fails (the program has ended) must not, under set -e,
+    # end the cleanup before the server is stopped.
+    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure shows what the last run of pelmox said on its standard error.
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/pelmox.err" ]; then sed 's/^/  pelmox: /' "$work/pelmox.err" >&2; fi
+    exit 1
+}
 
 # A free display: Xvfb picks it and writes its number to fd 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -33,7 +40,7 @@ export XDG_CONFIG_HOME="$work/config"
 # checks that it wrote the file named and then ended by itself with status 0.
 batch_run() {
     local options=("${@:1:$#-2}") input=${*: -2:1} written=${*: -1}
-    "$pelmox" "${options[@]}" "$input" >/dev/null 2>&1 &
+    "$pelmox" "${options[@]}" "$input" >/dev/null 2>"$work/pelmox.err" &
     app_pid=$!
 
     # The result box is the smaller of the two windows called Pelmox.

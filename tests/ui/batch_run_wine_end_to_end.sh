@@ -15,7 +15,9 @@ fixture=$3
 work=$(mktemp -d)
 app_pid=
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    # Each step on its own: a kill that fails (the program has ended) must not, under set -e,
+    # end the cleanup before the rest of it.
+    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
