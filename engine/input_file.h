@@ -24,7 +24,7 @@ public:
     explicit InputFile(const std::filesystem::path& path) {
         errno = 0;
 #ifdef _WIN32
-        fd_ = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+        fd_ = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 #else
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 #endif
