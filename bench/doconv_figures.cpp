@@ -100,9 +100,9 @@ public:
 // The conversion's own work on the largest input, without a file, as the engine does it
 // (buildTextFile): the encoding decision, the name line, the label, the cards, their listing
 // and the finished file, from the bytes in memory. What doConv does beyond this is reading
-// and writing files and the two status queries it must make. The reader's first fill copies
-// the input into its block, as a read copies it from the file; that copy is the floor's too,
-// so a copy of the same bytes, timed just before, is taken off.
+// and writing files and the one status query it must make (is the input a regular file). The
+// reader's first fill copies the input into its block, as a read copies it from the file;
+// that copy is the floor's too, so a copy of the same bytes, timed just before, is taken off.
 double timeWorkInMemory() {
     static std::string bytes = [] {
         std::ifstream in(largestInput(), std::ios::binary);
