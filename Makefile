@@ -84,7 +84,7 @@ WEB_LDFLAGS := $(WEB_OPT) --bind -sMODULARIZE=1 -sEXPORT_NAME=createPelmox \
 	-sMIN_EDGE_VERSION=95 -sMIN_FIREFOX_VERSION=100 -sMIN_SAFARI_VERSION=150200
 WEB_WASM_OPT := -Oz --converge --enable-exception-handling --enable-bulk-memory \
 	--enable-sign-ext --enable-mutable-globals
-WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(wildcard engine/*.cpp) web/pelmox_web.cpp) \
+WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(wildcard engine/*.cpp) web/choice_words.cpp web/pelmox_web.cpp) \
 	$(WEB_DIR)/obj/md4c.o
 # The Markdown parser's one C file, from Debian's md4c source package (kept outside the clone by
 # scripts/md4c-source.sh), as the Windows build takes it. Looked up once, by the rules that need it.

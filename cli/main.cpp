@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/choice_words.h"
 #include "engine/conversion.h"
 #include "engine/group_road.h"
 #include "engine/option_names.h"
@@ -82,6 +83,9 @@ public:
     // The names line goes to standard output with the account, into its buffer: a run over
     // many files writes in large pieces; on a terminal each line still shows at once.
     void AppendNames(std::string_view line) override { print(stdout, line); }
+    std::string ChoiceWords(pelmox::Choice choice, std::string_view reading) const override {
+        return pelmox::cliChoiceWords(choice, reading);
+    }
 };
 
 void usageError(std::string_view problem) {
@@ -210,12 +214,12 @@ int run(const std::vector<std::filesystem::path>& paths) {
     StdoutSink out;
     if (groupName) {
         std::filesystem::path ofn;
-        const int result =
-            pelmox::convertGroup(pelmox::GroupRequest(files, *groupName, options), out, ofn);
-        out.AppendText(pelmox::closingText(result));
+        pelmox::Outcome answer;
+        pelmox::convertGroup(pelmox::GroupRequest(files, *groupName, options), out, ofn, answer);
+        out.AppendText(pelmox::closingText(answer.result));
         out.AppendText("\n");
         std::fflush(stdout);
-        return result;
+        return answer.result;
     }
     int status = pelmox::kConverted;
     for (const std::filesystem::path& input : files) {
@@ -223,11 +227,13 @@ int run(const std::vector<std::filesystem::path>& paths) {
         std::filesystem::path ofn;
         pelmox::ConversionRequest request(input, options);
         request.toText = toText;
-        const int result = pelmox::doConv(request, out, ofn);
-        out.AppendText(pelmox::closingText(result));
+        pelmox::Outcome answer;
+        pelmox::doConv(request, out, ofn, answer);
+        out.AppendText(pelmox::closingText(answer.result));
         out.AppendText("\n");
+        // The first failure's result is the exit status.
         if (status == pelmox::kConverted) {
-            status = result;
+            status = answer.result;
         }
     }
     std::fflush(stdout);

@@ -23,17 +23,6 @@ inline constexpr char kTitlesHeading[] = "Card title lines:\r\n";
 void appendTitlePrefix(std::string& out, int card);
 std::string titlePrefix(int card);
 
-// The pieces of the account lines that the window and the page read back as well as the engine
-// writes them: "Part K => path" for each part of split notes, "Saving output in path ... "
-// when a taken name sent the output to a time-stamped one, and, reading back, "Reading group
-// path: N variables" before "Reading input => text" for each text a group gives.
-inline constexpr std::string_view kPartLead = "Part ";                // then the part's number
-inline constexpr std::string_view kPartArrow = " => ";                // then the part's path
-inline constexpr std::string_view kSavingLead = "Saving output in ";  // then the path
-inline constexpr std::string_view kSavingTail = " ... ";
-inline constexpr std::string_view kReadingLead = "Reading ";  // then the input, kPartArrow, text
-inline constexpr std::string_view kGroupLead = "Reading group ";  // then the group's path
-
 // Each byte becomes the Windows-1252 character it stands for. The five bytes that code page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the same value.
 std::string cp1252ToUtf8(std::string_view bytes);

@@ -24,8 +24,13 @@ namespace {
 
 // Result 2, with the system's reason on a line of its own where it gave one.
 int refuseToOpen(TextSink& outBox, const fs::path& input, const std::error_code& why) {
-    outBox.AppendText(fillIn(resultTexts(kOpenFailed).account, {input.u8string()}));
-    outBox.AppendText(reasonLine(why));
+    const std::string text = fillIn(resultTexts(kOpenFailed).account, {input.u8string()});
+    const std::string reason = reasonLine(why);
+    outBox.AppendText(text);
+    outBox.AppendText(reason);
+    Problem failure = failureProblem(kOpenFailed, text, reason);
+    failure.place.source = input;
+    outBox.AddProblem(failure);
     return kOpenFailed;
 }
 
@@ -35,15 +40,17 @@ public:
     NamesOnStream(TextSink& account, std::ostream& names) : account_(account), names_(names) {}
     void AppendText(std::string_view utf8) override { account_.AppendText(utf8); }
     void AppendNames(std::string_view line) override { names_ << line << std::flush; }
+    std::string ChoiceWords(Choice choice, std::string_view reading) const override {
+        return account_.ChoiceWords(choice, reading);
+    }
 
 private:
     TextSink& account_;
     std::ostream& names_;
 };
 
-}  // namespace
-
-int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
+// The run itself; its answer goes to outBox piece by piece.
+int convert(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     if (request.toText) {
         return readBack(request, outBox, ofn);
     }
@@ -76,14 +83,27 @@ int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     const NotText notTextFile = notText(head, headSize, request);
     if (notTextFile.refused) {
         input.close();
-        outBox.AppendText(fillIn(resultTexts(kNotText).account, {notTextFile.looksLike}));
-        outBox.AppendText(notTextFile.advice);
+        refuseNotText(outBox, notTextFile, request.input);
         return kNotText;
     }
     if (readsAsMarkdown(request)) {
         return convertMarkdown(request, reader, input, outBox, ofn);
     }
     return convertText(request, reader, input, outBox, ofn);
+}
+
+}  // namespace
+
+int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn, Outcome& answer) {
+    answer = Outcome();
+    AnswerKeeper keeper(outBox, answer);
+    answer.result = convert(request, keeper, ofn);
+    return answer.result;
+}
+
+int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
+    Outcome answer;
+    return doConv(request, outBox, ofn, answer);
 }
 
 int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,

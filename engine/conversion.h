@@ -2,14 +2,16 @@
 // doConv identifies the input (a NoteFolio file, a calculator file of another kind, a text)
 // and hands it to the text road (text_road.h) or the read-back road (read_back.h).
 //
-// A run talks to its caller through three things only: the request (the input path and the
+// A run talks to its caller through four things only: the request (the input path and the
 // options), an append-only text sink for its account and names line (the window's output box,
-// standard output, a string in the tests) and the output path `ofn`, which it fills in.
+// standard output, a string in the tests), the output path `ofn`, which it fills in, and the
+// answer (outcome.h), which the front ends act on: the account is for people to read.
 #pragma once
 
 #include <filesystem>
 #include <iosfwd>
 
+#include "engine/outcome.h"
 #include "engine/request.h"
 #include "engine/result.h"
 #include "engine/text_sink.h"
@@ -21,6 +23,11 @@ namespace pelmox {
 // holds it (after a name clash, the time-stamped one); a run that fails before then leaves ofn
 // as it was.
 int doConv(const ConversionRequest& request, TextSink& outBox, std::filesystem::path& ofn);
+
+// The same, with the run's answer in `answer`: its result, every file written or about to be,
+// every problem with its place and the choice that would help, and the counts of the notes.
+int doConv(const ConversionRequest& request, TextSink& outBox, std::filesystem::path& ofn,
+           Outcome& answer);
 
 // The same for an input path, the clock and the options.
 int doConv(const std::filesystem::path& inFile, TextSink& outBox, std::filesystem::path& ofn,

@@ -29,15 +29,16 @@ constexpr char kNameClashText[] =
     "%s and %s both give the variable %s\\%s; a group holds each variable once.\r\n";
 constexpr char kGroupingText[] = "Grouping %d variables => %s\r\n";
 
-int refuse(TextSink& outBox, int code, std::string_view value) {
-    outBox.AppendText(fillIn(resultTexts(code).account, {value}));
+int refuse(TextSink& outBox, int code, std::string_view value, const std::string& reason = {}) {
+    const std::string text = fillIn(resultTexts(code).account, {value});
+    outBox.AppendText(text);
+    outBox.AppendText(reason);
+    outBox.AddProblem(failureProblem(code, text, reason));
     return code;
 }
 
 int refuseFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
-    refuse(outBox, code, path.u8string());
-    outBox.AppendText(reasonLine(why));
-    return code;
+    return refuse(outBox, code, path.u8string(), reasonLine(why));
 }
 
 bool endsWithCaseless(const std::string& name, const std::string& ending) {
@@ -95,8 +96,8 @@ GroupMember convertMember(const GroupRequest& group, const fs::path& input, cons
     // A picture or a document is no text, as for a single conversion.
     const NotText notTextFile = notText(head, headSize, request);
     if (notTextFile.refused) {
-        member.result = refuse(outBox, kNotText, notTextFile.looksLike);
-        outBox.AppendText(notTextFile.advice);
+        refuseNotText(outBox, notTextFile, input);
+        member.result = kNotText;
         return member;
     }
     auto named = [&](const std::string&, const std::string&) {
@@ -139,7 +140,10 @@ fs::path groupFileName(const fs::path& name, Model model) {
     return file;
 }
 
-int convertGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
+namespace {
+
+// Converts the inputs and writes the group file; the answer goes to outBox piece by piece.
+int writeGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
     const fs::path target = groupFileName(request.group, request.model);
     std::vector<GroupMember> members;
     for (const fs::path& input : request.inputs) {
@@ -156,9 +160,13 @@ int convertGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
                 if (std::none_of(members[i].variables.begin(), members[i].variables.end(), same)) {
                     continue;
                 }
-                outBox.AppendText(fillIn(
+                const std::string clash = fillIn(
                     kNameClashText,
-                    {request.inputs[i].u8string(), input.u8string(), mine.folder, mine.name}));
+                    {request.inputs[i].u8string(), input.u8string(), mine.folder, mine.name});
+                outBox.AppendText(clash);
+                Problem failure = failureProblem(kCreateFailed, clash);
+                failure.place.source = input;
+                outBox.AddProblem(failure);
                 return kCreateFailed;
             }
         }
@@ -184,22 +192,46 @@ int convertGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
 
     ofn = target;
     outBox.AppendText(fillIn(kGroupingText, {std::to_string(variables.size()), ofn.u8string()}));
+    WrittenFile written;
+    written.kind = WrittenFile::kGroup;
+    written.model = request.model;
+    auto answer = [&](int result) {
+        written.path = ofn;
+        written.written = result == kConverted;
+        written.clashed = ofn != target;
+        outBox.AddFile(written);
+        return result;
+    };
     OutputName name(ofn, time);
     OutputFile out(ofn);
     if (!out.create()) {
         ofn = name.avoidClash(outBox);
-        return refuseFor(outBox, kCreateFailed, ofn, out.error());
+        return answer(refuseFor(outBox, kCreateFailed, ofn, out.error()));
     }
     if (!out.write(group.data(), group.size())) {
         ofn = name.avoidClash(outBox);
-        return refuseFor(outBox, kWriteFailed, ofn, out.error());
+        return answer(refuseFor(outBox, kWriteFailed, ofn, out.error()));
     }
     const std::string settled =
         fillIn("Group file of %d bytes.\r\n", {std::to_string(group.size())});
     if (!commitNamed(name, out, ofn, outBox, settled)) {
-        return refuseFor(outBox, kWriteFailed, ofn, out.error());
+        return answer(refuseFor(outBox, kWriteFailed, ofn, out.error()));
     }
-    return kConverted;
+    return answer(kConverted);
+}
+
+}  // namespace
+
+int convertGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
+    Outcome answer;
+    return convertGroup(request, outBox, ofn, answer);
+}
+
+int convertGroup(const GroupRequest& request, TextSink& account, fs::path& ofn, Outcome& answer) {
+    answer = Outcome();
+    AnswerKeeper outBox(account, answer);
+    answer.result = writeGroup(request, outBox, ofn);
+    return answer.result;
 }
 
 }  // namespace pelmox

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/outcome.h"
 #include "engine/request.h"
 #include "engine/result.h"
 #include "engine/text_sink.h"
@@ -36,5 +37,9 @@ std::filesystem::path groupFileName(const std::filesystem::path& name, Model mod
 // give one variable the same folder and name are refused; then nothing is written. ofn holds
 // the group file's path from the moment it is known.
 int convertGroup(const GroupRequest& request, TextSink& outBox, std::filesystem::path& ofn);
+
+// The same, with the run's answer in `answer`, as doConv gives it.
+int convertGroup(const GroupRequest& request, TextSink& outBox, std::filesystem::path& ofn,
+                 Outcome& answer);
 
 }  // namespace pelmox

@@ -25,8 +25,6 @@ constexpr char kNamedAfterFileText[] =
     "The notes are named after the file: %s (the first line is no folder\\name line).\r\n";
 constexpr char kNoHeadingReason[] =
     "Reason: the Markdown notes hold no heading, and each heading (# Title) starts a card.\r\n";
-constexpr char kReadAsLayoutAdvice[] =
-    "pelmox-cli --input=text reads the file as cards that start at lines beginning with =.\r\n";
 constexpr char kLeadingEqualsText[] =
     "a line that starts with = would start a card, so a space goes before it.";
 
@@ -505,9 +503,11 @@ int throughMarkdown(const ConversionRequest& request, LineReader& reader, InputF
     const int result = road(layoutRequest, cards, notes.warnings);
     if (result == kNoCards) {
         outBox.AppendText(kNoHeadingReason);
-        if (request.frontEnd == FrontEnd::kCli) {
-            outBox.AppendText(kReadAsLayoutAdvice);
-        }
+        outBox.AppendText(adviceLine(outBox, Choice::kLayoutInput));
+        // The answer's error says so too.
+        Problem noHeading = failureProblem(kNoCards, kNoHeadingReason, {}, Choice::kLayoutInput);
+        noHeading.place.source = request.input;
+        outBox.AddProblem(noHeading);
     }
     return result;
 }

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "engine/account_text.h"
-#include "engine/encoding_advice.h"
 
 namespace pelmox {
 
@@ -187,7 +186,7 @@ NotText notText(const std::uint8_t* head, std::size_t size, const ConversionRequ
     switch (utf16WithoutMark(head, size)) {
         case 1:
             found.looksLike = "it looks like UTF-16 text without a byte-order mark";
-            found.advice = readAsUtf16Advice(request.frontEnd);
+            found.choice = Choice::kUtf16;
             break;
         case 2:
             found.looksLike = "it looks like big-endian UTF-16 text without a byte-order mark";
@@ -199,6 +198,16 @@ NotText notText(const std::uint8_t* head, std::size_t size, const ConversionRequ
             break;
     }
     return found;
+}
+
+void refuseNotText(TextSink& outBox, const NotText& found, const std::filesystem::path& input) {
+    const std::string text = fillIn(resultTexts(kNotText).account, {found.looksLike});
+    outBox.AppendText(text);
+    outBox.AppendText(found.advice);
+    outBox.AppendText(adviceLine(outBox, found.choice));
+    Problem failure = failureProblem(kNotText, text, {}, found.choice);
+    failure.place.source = input;
+    outBox.AddProblem(failure);
 }
 
 }  // namespace pelmox

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/request.h"
@@ -37,11 +38,18 @@ struct Place {
 
 struct Problem {
     enum Severity { kError, kWarning };
+    // Text that is not valid in the encoding it is read in, which a front end may name apart
+    // from the other faults of its result.
+    enum Invalid { kValidText, kNotUtf8, kNotUtf16 };
     Severity severity = kError;
-    int cause = 0;  // the result code of an error; for a warning, the warning's own cause
+    int cause = 0;  // the result code of an error; for a warning, its Warnings::Cause
     Place place;
-    std::string text;  // one line, as the account says it, without its prefix and line end
+    // One line, as the account says it, without its prefix ("Warning: ") and line end; a
+    // failure's text and its "Reason: " line are joined by a space.
+    std::string text;
     Choice advice = Choice::kNone;
+    std::size_t more = 0;  // further places of the same problem, counted but not listed
+    Invalid invalid = kValidText;
 };
 
 // One file a run wrote, or was about to write when it failed.
@@ -64,7 +72,7 @@ struct Outcome {
     std::vector<WrittenFile> files;
     std::vector<Problem> problems;
     int cards = 0;
-    std::size_t bytes = 0;  // of card text
+    std::size_t bytes = 0;  // of card text (read back: of the text read)
     int parts = 0;          // of split notes; 0 where the notes were not split
 
     bool succeeded() const { return result == kConverted; }
@@ -75,6 +83,24 @@ struct Outcome {
         }
         return n;
     }
+    // The first error, or null where there is none.
+    const Problem* firstError() const {
+        for (const Problem& problem : problems) {
+            if (problem.severity == Problem::kError) {
+                return &problem;
+            }
+        }
+        return nullptr;
+    }
 };
+
+// An account text of one or more lines as one line: each line end becomes a space, and the
+// spaces at its end go.
+std::string asOneLine(std::string_view accountText);
+
+// A run's failure as a problem: its result code, and its account text (filled in) with the
+// "Reason: " line that follows it, where there is one, as one line.
+Problem failureProblem(int code, std::string_view text, std::string_view reasonLine = {},
+                       Choice advice = Choice::kNone);
 
 }  // namespace pelmox

@@ -51,9 +51,7 @@ const fs::path& OutputName::moveOn(TextSink& outBox, int first) {
         path_ = nameAfter(++clashes_);
     }
     if (clashes_ != first) {
-        outBox.AppendText(
-            fillIn(std::string(kSavingLead) + "%s" + std::string(kSavingTail) + "\r\n",
-                   {path_.u8string()}));
+        outBox.AppendText(fillIn("Saving output in %s ... \r\n", {path_.u8string()}));
     }
     return path_;
 }

@@ -31,20 +31,26 @@ constexpr char kDamagedMember[] = "its %s\\%s does not hold together: %s";
 constexpr char kNoDocumentInGroup[] =
     "it is a group of %d variables, none of them a NoteFolio or Text Editor document";
 
-int reject(TextSink& outBox, int code, std::string_view value = {}) {
-    outBox.AppendText(fillIn(resultTexts(code).account, {value}));
+// Appends the failure's text and its reason line, where there is one, and gives it to the
+// answer.
+int reject(TextSink& outBox, int code, std::string_view value = {},
+           const std::string& reason = {}) {
+    const std::string text = fillIn(resultTexts(code).account, {value});
+    outBox.AppendText(text);
+    outBox.AppendText(reason);
+    outBox.AddProblem(failureProblem(code, text, reason));
     return code;
 }
 
 // A failure that the system gave a reason for, with the reason on a line of its own.
 int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
-    reject(outBox, code, path.u8string());
-    outBox.AppendText(reasonLine(why));
-    return code;
+    return reject(outBox, code, path.u8string(), reasonLine(why));
 }
 
 int rejectDamaged(TextSink& outBox, const char* text, const std::string& reason) {
-    outBox.AppendText(fillIn(text, {reason}));
+    const std::string line = fillIn(text, {reason});
+    outBox.AppendText(line);
+    outBox.AddProblem(failureProblem(kDamagedNoteFolio, line));
     return kDamagedNoteFolio;
 }
 
@@ -136,13 +142,19 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
                   const std::string& sourceName, const fs::path& source, const fs::path& wanted,
                   TextSink& outBox, fs::path& ofn, const std::string& warning = {}) {
     ofn = wanted;
-    outBox.AppendText(fillIn(std::string(kReadingLead) + "%s" + std::string(kPartArrow) + "%s\r\n",
-                             {source.u8string(), ofn.u8string()}) +
-                      kRule);
+    outBox.AppendText(fillIn("Reading %s => %s\r\n", {source.u8string(), ofn.u8string()}) + kRule);
     const NoteFolioText text = noteFolioText(document.file, sourceName);
     outBox.AppendText(fillIn("Signature %s, folder %s, variable %s\r\n",
                              {document.file.signature, text.folder, text.name}));
     outBox.AppendText(warning);
+    if (!warning.empty()) {
+        Problem signature;
+        signature.severity = Problem::kWarning;
+        signature.cause = Warnings::kSignature;
+        signature.place.source = source;
+        signature.text = asOneLine(std::string_view(warning).substr(sizeof kWarningPrefix - 1));
+        outBox.AddProblem(signature);
+    }
     if (!text.titles.empty()) {
         outBox.AppendText(kTitlesHeading);
         for (std::size_t i = 0; i < text.titles.size(); ++i) {
@@ -152,6 +164,7 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
     outBox.AppendText(kRule + fillIn(document.pages ? "Read %d bytes of text in %d pages.\r\n"
                                                     : "Read %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(document.bytes), std::to_string(text.cards)}));
+    outBox.AddCounts(text.cards, document.bytes, 0);
     if (!text.losses.empty() || !document.losses.empty()) {
         outBox.AppendText("Converting this text again would not give the same file:\r\n");
         for (const auto* losses : {&document.losses, &text.losses}) {
@@ -161,21 +174,32 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
         }
     }
 
+    WrittenFile written;
+    written.kind = WrittenFile::kText;
+    written.folder = text.folder;
+    written.name = text.name;
+    auto answer = [&](int result) {
+        written.path = ofn;
+        written.written = result == kConverted;
+        written.clashed = ofn != wanted;
+        outBox.AddFile(written);
+        return result;
+    };
     OutputName name(ofn, request.clock());
     OutputFile out(ofn);
     if (!out.create()) {
         ofn = name.avoidClash(outBox);
-        return rejectFor(outBox, kCreateFailed, ofn, out.error());
+        return answer(rejectFor(outBox, kCreateFailed, ofn, out.error()));
     }
     if (!out.write(reinterpret_cast<const std::uint8_t*>(text.text.data()), text.text.size())) {
         ofn = name.avoidClash(outBox);
-        return rejectFor(outBox, kWriteFailed, ofn, out.error());
+        return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
     if (!commitNamed(name, out, ofn, outBox, {})) {
-        return rejectFor(outBox, kWriteFailed, ofn, out.error());
+        return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
     outBox.AppendText(fillIn("Wrote %d lines of text.\r\n", {std::to_string(text.lines)}));
-    return kConverted;
+    return answer(kConverted);
 }
 
 fs::path besideAsText(const fs::path& input) {
@@ -273,7 +297,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
             return reject(outBox, kCreateFailed, textPath(folder, name).u8string());
         }
     }
-    outBox.AppendText(fillIn(std::string(kGroupLead) + "%s: %d variables\r\n",
+    outBox.AppendText(fillIn("Reading group %s: %d variables\r\n",
                              {inFile.u8string(), std::to_string(group.variables.size())}));
     // The texts of one group are written whole or not at all: a failure takes back the texts
     // written before it, which this run made under names nothing had.

@@ -20,10 +20,6 @@ enum class InputKind { kAuto, kLayout, kMarkdown };
 // calculator's built-in Text Editor (a TEXT variable).
 enum class VariableKind { kNoteFolio, kText };
 
-// The front end that runs a conversion: where the account gives advice ("read the file as
-// Windows-1252"), it names that front end's own way to do it.
-enum class FrontEnd { kCli, kWindow, kPage };
-
 // What a conversion may be asked for beyond the input: the calculator the file is for, how the
 // input's text is read, and whether the file's folder field holds the name line's folder
 // (otherwise "main"). The defaults write the Voyage 200 file that the window writes.
@@ -36,7 +32,6 @@ struct ConversionOptions {
         false;           // a character the calculator lacks gets a stand-in, with a warning
     bool split = false;  // notes past one variable's limits become several variables
     VariableKind kind = VariableKind::kNoteFolio;
-    FrontEnd frontEnd = FrontEnd::kCli;  // whose choices the account's advice names
 };
 
 struct ConversionRequest : ConversionOptions {

@@ -181,16 +181,4 @@ void listParts(TextSink& outBox, const std::vector<SplitPart>& parts) {
     }
 }
 
-const char* splitAdvice(FrontEnd frontEnd) {
-    switch (frontEnd) {
-        case FrontEnd::kCli:
-            return "pelmox-cli --split makes several documents of them.\r\n";
-        case FrontEnd::kWindow:
-        case FrontEnd::kPage:
-            return "The choice \"Split big notes into several documents\" makes several "
-                   "documents of them.\r\n";
-    }
-    return "";
-}
-
 }  // namespace pelmox

@@ -54,7 +54,4 @@ std::vector<SplitPart> splitCards(const CardText& cards, const Header& header,
 // The account's list of the parts, after the totals.
 void listParts(TextSink& outBox, const std::vector<SplitPart>& parts);
 
-// What the account advises for notes past one variable's limits: the front end's way to split.
-const char* splitAdvice(FrontEnd frontEnd);
-
 }  // namespace pelmox

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/account_text.h"
-#include "engine/encoding_advice.h"
 #include "engine/failure_reason.h"
 #include "engine/missing_characters.h"
 #include "engine/notefolio_format.h"
@@ -46,8 +45,10 @@ bool fitsTextVariable(const std::vector<std::uint8_t>& lines, TextSink& outBox) 
     if (lines.size() <= kMaxTextLines) {
         return true;
     }
-    outBox.AppendText(fillIn(kTextVariableTooLongText,
-                             {std::to_string(lines.size()), std::to_string(kMaxTextLines)}));
+    const std::string text = fillIn(kTextVariableTooLongText,
+                                    {std::to_string(lines.size()), std::to_string(kMaxTextLines)});
+    outBox.AppendText(text);
+    outBox.AddProblem(failureProblem(kTextTooLong, text));
     return false;
 }
 
@@ -65,25 +66,6 @@ bool asTextParts(std::vector<SplitPart>& parts, TextSink& outBox) {
         part.file = buildTextVariableFile(header, part.calculatorName, lines);
     }
     return true;
-}
-
-// After result 9's list of the characters the calculator lacks: how the front end in use
-// converts the file all the same, with stand-ins.
-constexpr char kStandInsFromCliText[] =
-    "pelmox-cli --replace-missing puts a stand-in in each of these places.\r\n";
-constexpr char kStandInsFromChoiceText[] =
-    "The choice \"Replace characters the calculator lacks\" puts a stand-in in each of these "
-    "places.\r\n";
-
-const char* standInsAdvice(FrontEnd frontEnd) {
-    switch (frontEnd) {
-        case FrontEnd::kCli:
-            return kStandInsFromCliText;
-        case FrontEnd::kWindow:
-        case FrontEnd::kPage:
-            return kStandInsFromChoiceText;
-    }
-    return kStandInsFromCliText;
 }
 
 // Result 9 lists this many of the characters the calculator lacks, and counts the rest.
@@ -121,50 +103,89 @@ bool isPlainFileName(const std::string& utf8Name) {
            !name.has_parent_path() && name.filename() == name;
 }
 
-// Appends the failure's text, the lines that say more of it (its reason, a warning), and the head
-// listing where the code has one, and returns the code.
-int reject(TextSink& outBox, int code, std::string_view path = {}, LineReader* input = nullptr,
-           Encoding encoding = Encoding::kWindows1252, std::string_view more = {}) {
+// How a failure goes on after its text: the "Reason: " line, the choice that would help, the
+// warning of an encoding that was forced (it may be why), and the head listing of the input
+// where the code has one.
+struct Rejection {
+    std::string reason;
+    Choice advice = Choice::kNone;
+    const Warnings* forced = nullptr;
+    LineReader* input = nullptr;
+    Encoding encoding = Encoding::kWindows1252;
+};
+
+// The failures that are about the name line, which is line 1.
+bool aboutNameLine(int code) {
+    return code == kBlankNameLine || code == kNameTooLong || code == kNoNameLine;
+}
+
+// Appends the failure's text and what follows it, gives it to the answer, and returns the code.
+int reject(TextSink& outBox, int code, std::string_view path = {}, const Rejection& more = {}) {
     const ResultTexts& texts = resultTexts(code);
-    outBox.AppendText(fillIn(texts.account, {path}));
-    outBox.AppendText(more);
-    if (texts.listsHead && input != nullptr) {
-        showHead(*input, kHeadLines, outBox, encoding);
+    const std::string text = fillIn(texts.account, {path});
+    outBox.AppendText(text);
+    outBox.AppendText(more.reason);
+    outBox.AppendText(adviceLine(outBox, more.advice));
+    Problem failure = failureProblem(code, text, more.reason, more.advice);
+    failure.place.line = aboutNameLine(code) ? 1 : 0;
+    outBox.AddProblem(failure);
+    if (more.forced != nullptr) {
+        more.forced->append(outBox);
+    }
+    if (texts.listsHead && more.input != nullptr) {
+        showHead(*more.input, kHeadLines, outBox, more.encoding);
     }
     return code;
 }
 
 // A failure that the system gave a reason for, with the reason on a line of its own.
 int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
-    reject(outBox, code, shown(path));
-    outBox.AppendText(reasonLine(why));
-    return code;
+    Rejection more;
+    more.reason = reasonLine(why);
+    return reject(outBox, code, shown(path), more);
+}
+
+// The answer's error for a line of result 9 (a character or text the calculator cannot take),
+// as the account gives it.
+Problem characterProblem(const std::string& line, int lineNumber, std::size_t column, Choice advice,
+                         Problem::Invalid invalid = Problem::kValidText) {
+    Problem problem = failureProblem(kNoCalculatorCharacter, line, {}, advice);
+    problem.place.line = lineNumber;
+    problem.place.column = column;
+    problem.invalid = invalid;
+    return problem;
 }
 
 // Result 9 for a text that is not valid in the encoding it is read in. A text refused as UTF-8
 // gets the advice to read it as Windows-1252 unless the caller knows better.
-int rejectInvalid(TextSink& outBox, const InputEncoding& reading, FrontEnd frontEnd,
-                  bool adviseWindows1252 = true) {
+int rejectInvalid(TextSink& outBox, const InputEncoding& reading, bool adviseWindows1252 = true) {
     const std::string line = std::to_string(reading.invalidLine);
     const std::string column = std::to_string(reading.invalidColumn);
+    std::string text;
+    Choice advice = Choice::kNone;
+    Problem::Invalid invalid = Problem::kNotUtf16;
     switch (reading.fault) {
         case InputEncoding::kInvalidUtf8:
-            outBox.AppendText(
-                fillIn(kInvalidUtf8Text, {line, column, hexDigits(reading.invalidUnit, 2, true)}));
-            if (adviseWindows1252) {
-                outBox.AppendText(readAsWindows1252Advice(frontEnd));
-            }
+            text =
+                fillIn(kInvalidUtf8Text, {line, column, hexDigits(reading.invalidUnit, 2, true)});
+            advice = adviseWindows1252 ? Choice::kWindows1252 : Choice::kNone;
+            invalid = Problem::kNotUtf8;
             break;
         case InputEncoding::kOddUtf16:
-            outBox.AppendText(fillIn(kOddUtf16Text, {line, column}));
+            text = fillIn(kOddUtf16Text, {line, column});
             break;
         case InputEncoding::kUnpairedSurrogate:
-            outBox.AppendText(fillIn(kUnpairedSurrogateText,
-                                     {line, column, hexDigits(reading.invalidUnit, 4, true)}));
+            text = fillIn(kUnpairedSurrogateText,
+                          {line, column, hexDigits(reading.invalidUnit, 4, true)});
             break;
         case InputEncoding::kValid:
-            break;
+            return kNoCalculatorCharacter;
     }
+    outBox.AppendText(text);
+    outBox.AppendText(adviceLine(outBox, advice));
+    outBox.AddProblem(characterProblem(text, reading.invalidLine,
+                                       static_cast<std::size_t>(reading.invalidColumn), advice,
+                                       invalid));
     return kNoCalculatorCharacter;
 }
 
@@ -180,41 +201,48 @@ std::string missingCharacterLine(const InputFault& fault) {
 // Result 9, with the line and column of the character or the line of the invalid text. Where
 // the input is at hand, every other character the calculator lacks follows, up to a limit,
 // so that one run shows all that must change, and then how the front end puts stand-ins there.
-int rejectCharacter(TextSink& outBox, const InputFault& fault, FrontEnd frontEnd,
-                    LineReader* input = nullptr) {
+int rejectCharacter(TextSink& outBox, const InputFault& fault, LineReader* input = nullptr) {
     if (fault.fault.kind == CharacterFault::kInvalidUtf8) {
         InputEncoding reading;
         reading.fault = InputEncoding::kInvalidUtf8;
         reading.invalidLine = fault.line;
         reading.invalidColumn = fault.fault.column;
         reading.invalidUnit = fault.fault.character;  // the byte
-        return rejectInvalid(outBox, reading, frontEnd);
+        return rejectInvalid(outBox, reading);
     }
-    outBox.AppendText(missingCharacterLine(fault));
-    if (input == nullptr) {
-        outBox.AppendText(standInsAdvice(frontEnd));
-        return kNoCalculatorCharacter;
-    }
-    const MissingCharacters all = missingCharacters(*input, kListedMissingCharacters + 1);
-    std::size_t shownCount = 1;
-    int more = all.more;
-    for (const InputFault& other : all.listed) {
-        const bool after = other.line > fault.line ||
-                           (other.line == fault.line && other.fault.column > fault.fault.column);
-        if (!after) {
-            continue;
+    std::vector<Problem> listed;
+    auto list = [&](const InputFault& missing) {
+        const std::string line = missingCharacterLine(missing);
+        outBox.AppendText(line);
+        listed.push_back(
+            characterProblem(line, missing.line, missing.fault.column, Choice::kReplaceMissing));
+    };
+    list(fault);
+    int more = 0;
+    if (input != nullptr) {
+        const MissingCharacters all = missingCharacters(*input, kListedMissingCharacters + 1);
+        more = all.more;
+        for (const InputFault& other : all.listed) {
+            const bool after = other.line > fault.line || (other.line == fault.line &&
+                                                           other.fault.column > fault.fault.column);
+            if (!after) {
+                continue;
+            }
+            if (listed.size() < kListedMissingCharacters) {
+                list(other);
+            } else {
+                ++more;
+            }
         }
-        if (shownCount < kListedMissingCharacters) {
-            outBox.AppendText(missingCharacterLine(other));
-            ++shownCount;
-        } else {
-            ++more;
+        if (more > 0) {
+            outBox.AppendText(fillIn("and %d more.\r\n", {std::to_string(more)}));
         }
     }
-    if (more > 0) {
-        outBox.AppendText(fillIn("and %d more.\r\n", {std::to_string(more)}));
+    outBox.AppendText(adviceLine(outBox, Choice::kReplaceMissing));
+    listed.back().more = static_cast<std::size_t>(more);
+    for (const Problem& problem : listed) {
+        outBox.AddProblem(problem);
     }
-    outBox.AppendText(standInsAdvice(frontEnd));
     return kNoCalculatorCharacter;
 }
 
@@ -304,27 +332,45 @@ std::string slashReason(const std::string& line, bool folderGiven) {
 // when it is complete; a name that another file has is passed over. A failure names the file
 // the output would have been, after the names passed over.
 int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs::path& ofn,
-                TextSink& outBox) {
+                TextSink& outBox, WrittenFile& written) {
+    const fs::path wanted = ofn;
+    auto answer = [&](int result) {
+        written.path = ofn;
+        written.written = result == kConverted;
+        written.clashed = ofn != wanted;
+        outBox.AddFile(written);
+        return result;
+    };
     OutputFile out(ofn);
     if (!out.create()) {
         ofn = name.avoidClash(outBox);
-        return rejectFor(outBox, kCreateFailed, ofn, out.error());
+        return answer(rejectFor(outBox, kCreateFailed, ofn, out.error()));
     }
     if (!out.write(file, size)) {
         ofn = name.avoidClash(outBox);
-        return rejectFor(outBox, kWriteFailed, ofn, out.error());
+        return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
     if (!commitNamed(name, out, ofn, outBox, checksumLine(file, size))) {
-        return rejectFor(outBox, kWriteFailed, ofn, out.error());
+        return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
-    return kConverted;
+    return answer(kConverted);
 }
 
 // Split notes: every part is written to its temporary file before any takes its name, so that
 // a failure leaves no part behind; a part whose name is taken takes the time-stamped one, as a
 // single file does. ofn ends on the first part's file.
 int writeParts(const TextFile& built, const fs::path& directory, const std::string& extension,
-               TextSink& outBox, fs::path& ofn) {
+               TextSink& outBox, fs::path& ofn, const WrittenFile& each) {
+    // The answer names every part: written once all are, otherwise the part that failed.
+    auto answerPart = [&](std::size_t at, const fs::path& path, bool written) {
+        WrittenFile part = each;
+        part.path = path;
+        part.name = built.parts[at].name;
+        part.part = static_cast<int>(at + 1);
+        part.written = written;
+        part.clashed = path != besideInput(directory, built.folder + "." + part.name + extension);
+        outBox.AddFile(part);
+    };
     std::vector<OutputName> names;
     std::vector<std::unique_ptr<OutputFile>> outs;
     names.reserve(built.parts.size());
@@ -332,17 +378,21 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
         const std::string fileName = built.folder + "." + part.name + extension;
         OutputName& name = names.emplace_back(besideInput(directory, fileName), built.time);
         ofn = name.path();
+        const std::size_t at = names.size() - 1;
         if (!isPlainFileName(fileName)) {
             ofn = name.avoidClash(outBox);
+            answerPart(at, ofn, false);
             return reject(outBox, kCreateFailed, shown(ofn));
         }
         OutputFile& out = *outs.emplace_back(std::make_unique<OutputFile>(ofn));
         if (!out.create()) {
             ofn = name.avoidClash(outBox);
+            answerPart(at, ofn, false);
             return rejectFor(outBox, kCreateFailed, ofn, out.error());
         }
         if (!out.write(part.file.data(), part.file.size())) {
             ofn = name.avoidClash(outBox);
+            answerPart(at, ofn, false);
             return rejectFor(outBox, kWriteFailed, ofn, out.error());
         }
     }
@@ -350,8 +400,7 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
     for (std::size_t at = 0; at < built.parts.size(); ++at) {
         const SplitPart& part = built.parts[at];
         fs::path path = names[at].path();
-        outBox.AppendText(fillIn(std::string(kPartLead) + "%d" + std::string(kPartArrow) + "%s\r\n",
-                                 {std::to_string(at + 1), shown(path)}));
+        outBox.AppendText(fillIn("Part %d => %s\r\n", {std::to_string(at + 1), shown(path)}));
         if (!commitNamed(names[at], *outs[at], path, outBox,
                          checksumLine(part.file.data(), part.file.size()))) {
             for (const fs::path& written : committed) {
@@ -359,9 +408,13 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
                 fs::remove(written, ignored);
             }
             ofn = path;
+            answerPart(at, path, false);
             return rejectFor(outBox, kWriteFailed, path, outs[at]->error());
         }
         committed.push_back(path);
+    }
+    for (std::size_t at = 0; at < committed.size(); ++at) {
+        answerPart(at, committed[at], true);
     }
     ofn = committed.front();
     return kConverted;
@@ -405,19 +458,21 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         reader.firstUtf8Character(forced.character, forced.line, forced.column)) {
         forced.kind = ForcedEncoding::kUtf8Text;
     }
-    const std::string forcedLine =
-        forced.kind == ForcedEncoding::kNone
-            ? std::string()
-            : warningLine(forced.line, forced.column, 0,
-                          forcedEncodingText(forced, request.encoding, request.frontEnd));
+    // The warning alone, for a run that fails; one that goes on lists it with the others.
+    Warnings forcedOnly;
+    noteForcedEncoding(forcedOnly, forced, request.encoding, outBox);
     if (reading.fault != InputEncoding::kValid) {
-        rejectInvalid(outBox, reading, request.frontEnd, forced.kind == ForcedEncoding::kNone);
-        outBox.AppendText(forcedLine);
+        rejectInvalid(outBox, reading, forced.kind == ForcedEncoding::kNone);
+        forcedOnly.append(outBox, false, request.input);
         return failed(kNoCalculatorCharacter);
     }
     auto refuse = [&](int code, const std::string& reason = {}) {
-        return failed(
-            reject(outBox, code, {}, &reader, encoding, reasonLineFor(reason) + forcedLine));
+        Rejection more;
+        more.reason = reasonLineFor(reason);
+        more.forced = &forcedOnly;
+        more.input = &reader;
+        more.encoding = encoding;
+        return failed(reject(outBox, code, {}, more));
     };
 
     const NameLine nameLine = parseNameLine(reader);
@@ -441,8 +496,8 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     const CalculatorNames calculator = calculatorNames(nameLine, encoding, request.replaceMissing);
     built.folderGiven = nameLine.folderGiven;
     if (calculator.fault.fault.kind != CharacterFault::kNone) {
-        rejectCharacter(outBox, calculator.fault, request.frontEnd, &reader);
-        outBox.AppendText(forcedLine);
+        rejectCharacter(outBox, calculator.fault, &reader);
+        forcedOnly.append(outBox, false, request.input);
         return failed(kNoCalculatorCharacter);
     }
     if (calculator.folder.size() > kMaxNameLength || calculator.name.size() > kMaxNameLength) {
@@ -453,7 +508,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     }
     namesPassed(built.folder, built.name);
     Warnings warnings = noted;
-    noteForcedEncoding(warnings, forced, request.encoding, request.frontEnd);
+    noteForcedEncoding(warnings, forced, request.encoding, outBox);
     noteNameLine(warnings, nameLine, calculator, encoding, built.folder, built.name);
 
     Header header = prepareHeader(request.model);
@@ -473,12 +528,14 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         outBox.AppendText("\r\n");
     }
     if (cards.outcome == CardText::kTooLong) {
-        return failed(reject(outBox, kTextTooLong, {}, nullptr, encoding,
-                             splitAdvice(request.frontEnd) + forcedLine));
+        Rejection more;
+        more.advice = Choice::kSplit;
+        more.forced = &forcedOnly;
+        return failed(reject(outBox, kTextTooLong, {}, more));
     }
     if (cards.outcome == CardText::kCharacterFault) {
-        rejectCharacter(outBox, cards.fault, request.frontEnd, &reader);
-        outBox.AppendText(forcedLine);
+        rejectCharacter(outBox, cards.fault, &reader);
+        forcedOnly.append(outBox, false, request.input);
         return failed(kNoCalculatorCharacter);
     }
     if (request.keepFolder) {
@@ -496,9 +553,15 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     if (request.split && needsSplit(cards) && (!asText || lines.size() > kMaxTextLines)) {
         built.parts = splitCards(cards, header, nameLine.name, encoding, warnings);
     }
-    warnings.append(outBox, cards.listingOpen);
+    // A NoteFolio file of more cards than its count byte holds: the account advises the split.
+    const bool adviseSplit = built.parts.empty() && !asText && warnings.has(Warnings::kCardCount);
+    if (adviseSplit) {
+        warnings.advise(Warnings::kCardCount, Choice::kSplit);
+    }
+    warnings.append(outBox, cards.listingOpen, request.input);
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
+    outBox.AddCounts(cards.count, cards.length, static_cast<int>(built.parts.size()));
     if (!built.parts.empty()) {
         listParts(outBox, built.parts);
         if (asText && !asTextParts(built.parts, outBox)) {
@@ -516,8 +579,8 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         built.size = built.textVariable.size();
         return built;
     }
-    if (warnings.has(Warnings::kCardCount)) {
-        outBox.AppendText(splitAdvice(request.frontEnd));
+    if (adviseSplit) {
+        outBox.AppendText(adviceLine(outBox, Choice::kSplit));
     }
     completeHeader(header, cards.length, cards.count, calculator.name);
     built.size = finishVariableFile(header, built.cards.file.data(), cards.length);
@@ -542,16 +605,27 @@ int convertText(const ConversionRequest& request, LineReader& reader, InputFile&
     if (built.result != kConverted) {
         return built.result;
     }
+    WrittenFile written;
+    written.kind =
+        request.kind == VariableKind::kText ? WrittenFile::kTextEditor : WrittenFile::kNoteFolio;
+    written.model = request.model;
+    written.folder = built.folder;
+    written.name = built.name;
     if (!built.parts.empty()) {
-        return writeParts(built, request.input.parent_path(), extension, outBox, ofn);
+        return writeParts(built, request.input.parent_path(), extension, outBox, ofn, written);
     }
     OutputName outputName(ofn, built.time);
     if (!isPlainFileName(built.folder + "." + built.name + extension)) {
+        const fs::path wanted = ofn;
         ofn = outputName.avoidClash(outBox);
-        return reject(outBox, kCreateFailed, shown(ofn), nullptr, Encoding::kWindows1252,
-                      reasonLineFor(slashReason(built.name, built.folderGiven)));
+        written.path = ofn;
+        written.clashed = ofn != wanted;
+        outBox.AddFile(written);
+        Rejection more;
+        more.reason = reasonLineFor(slashReason(built.name, built.folderGiven));
+        return reject(outBox, kCreateFailed, shown(ofn), more);
     }
-    return writeOutput(built.bytes(), built.size, outputName, ofn, outBox);
+    return writeOutput(built.bytes(), built.size, outputName, ofn, outBox, written);
 }
 
 }  // namespace pelmox

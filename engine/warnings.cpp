@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/account_text.h"
-#include "engine/encoding_advice.h"
 #include "engine/notefolio_format.h"
 #include "engine/ti_charset.h"
 
@@ -132,8 +131,8 @@ void Warnings::noteReplaced(char32_t character, int line, std::size_t column) {
     ++replaced_[at->second].places;
 }
 
-void Warnings::append(TextSink& outBox, bool midLine) const {
-    auto appendPlace = [&](const Place& place) {
+void Warnings::append(TextSink& outBox, bool midLine, const std::filesystem::path& source) const {
+    auto appendPlace = [&](const Place& place, std::size_t cause) {
         if (place.places == 0) {
             return;
         }
@@ -141,15 +140,27 @@ void Warnings::append(TextSink& outBox, bool midLine) const {
             outBox.AppendText("\r\n");
             midLine = false;
         }
-        outBox.AppendText(warningLine(place.line, place.column, place.places - 1, place.text));
+        const std::string line =
+            warningLine(place.line, place.column, place.places - 1, place.text);
+        outBox.AppendText(line);
+        Problem warning;
+        warning.severity = Problem::kWarning;
+        warning.cause = static_cast<int>(cause);
+        warning.place.source = source;
+        warning.place.line = place.line;
+        warning.place.column = place.column;
+        warning.text = asOneLine(std::string_view(line).substr(sizeof kWarningPrefix - 1));
+        warning.advice = place.advice;
+        warning.more = place.places - 1;
+        outBox.AddProblem(warning);
     };
     for (std::size_t cause = 0; cause < kCauseCount; ++cause) {
         if (cause == kReplaced) {
             for (const Place& place : replaced_) {
-                appendPlace(place);
+                appendPlace(place, cause);
             }
         } else {
-            appendPlace(causes_[cause]);
+            appendPlace(causes_[cause], cause);
         }
     }
 }
@@ -161,8 +172,10 @@ std::string warningLine(int line, std::size_t column, std::size_t more, std::str
                   {kWarningPrefix, std::to_string(line), std::to_string(column), andMore, text});
 }
 
+namespace {
+
 std::string forcedEncodingText(const ForcedEncoding& forced, EncodingChoice choice,
-                               FrontEnd frontEnd) {
+                               const TextSink& outBox) {
     const char* asked = choice == EncodingChoice::kWindows1252 ? "Windows-1252"
                         : choice == EncodingChoice::kUtf16     ? "UTF-16"
                                                                : "UTF-8";
@@ -174,7 +187,7 @@ std::string forcedEncodingText(const ForcedEncoding& forced, EncodingChoice choi
                 "the file is valid UTF-8, but it is read as %s, as asked: \"%s\" "
                 "becomes \"%s\"; %s",
                 {asked, forced.character, cp1252ToUtf8(forced.character),
-                 fillIn(decideFromTheFileAdvice(frontEnd), {"UTF-8"})});
+                 outBox.ChoiceWords(Choice::kEncodingAuto, "UTF-8")});
         case ForcedEncoding::kUtf8Mark:
             return fillIn(
                 "the file starts with the UTF-8 byte-order mark, but it is read as %s, as "
@@ -184,23 +197,26 @@ std::string forcedEncodingText(const ForcedEncoding& forced, EncodingChoice choi
                      ? ": the mark becomes \"\xC3\xAF\xC2\xBB\xC2\xBF\" at the start of the first "
                        "line"
                      : "",
-                 fillIn(decideFromTheFileAdvice(frontEnd), {"UTF-8"})});
+                 outBox.ChoiceWords(Choice::kEncodingAuto, "UTF-8")});
         case ForcedEncoding::kUtf16Mark:
             return fillIn(
                 "the file starts with a UTF-16 byte-order mark, but it is read as %s, as "
                 "asked%s; %s",
                 {asked,
                  choice == EncodingChoice::kWindows1252 ? ": every other byte is a zero byte" : "",
-                 fillIn(decideFromTheFileAdvice(frontEnd), {"UTF-16"})});
+                 outBox.ChoiceWords(Choice::kEncodingAuto, "UTF-16")});
     }
     return {};
 }
 
+}  // namespace
+
 void noteForcedEncoding(Warnings& warnings, const ForcedEncoding& forced, EncodingChoice choice,
-                        FrontEnd frontEnd) {
+                        const TextSink& outBox) {
     if (forced.kind != ForcedEncoding::kNone) {
         warnings.note(Warnings::kForcedEncoding, forced.line, forced.column,
-                      forcedEncodingText(forced, choice, frontEnd));
+                      forcedEncodingText(forced, choice, outBox));
+        warnings.advise(Warnings::kForcedEncoding, Choice::kEncodingAuto);
     }
 }
 

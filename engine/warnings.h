@@ -6,11 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/outcome.h"
 #include "engine/request.h"
 #include "engine/text_encoding.h"
 #include "engine/text_sink.h"
@@ -32,7 +34,10 @@ public:
         kCardCut,         // split notes: a card longer than one variable goes on in the next
         kNames,           // a folder or variable name the calculator may not take
         kLeadingEquals,   // a Markdown line that starts with =, which gets a space before it
-        kCauseCount
+        kCauseCount,
+        // Read back, outside the account's list: a file named for one calculator and signed for
+        // another.
+        kSignature = kCauseCount,
     };
 
     // One more place of the cause; the first place keeps its line, column and text.
@@ -48,9 +53,13 @@ public:
     // Drops a cause that does not hold for what the notes become (not kReplaced).
     void forget(Cause cause) { causes_[cause] = Place{}; }
 
+    // The choice that would help with a cause, which the answer's problem carries.
+    void advise(Cause cause, Choice choice) { causes_[cause].advice = choice; }
+
     // Every noted cause, one line each; after a line break when the account so far ends inside
-    // a line.
-    void append(TextSink& outBox, bool midLine = false) const;
+    // a line. Each is a warning of the answer too, in `source`.
+    void append(TextSink& outBox, bool midLine = false,
+                const std::filesystem::path& source = {}) const;
 
 private:
     struct Place {
@@ -58,6 +67,7 @@ private:
         std::size_t column = 0;
         std::size_t places = 0;
         std::string text;
+        Choice advice = Choice::kNone;
     };
     std::array<Place, kCauseCount> causes_{};
     std::vector<Place> replaced_;                           // kReplaced, one for each character
@@ -81,14 +91,10 @@ struct ForcedEncoding {
     std::string character;  // for kUtf8Text: the first character beyond ASCII, as UTF-8
 };
 
-// What the account says of it: the reading asked for, what becomes of the text, and the front
-// end's way to let the file decide. Empty for kNone.
-std::string forcedEncodingText(const ForcedEncoding& forced, EncodingChoice choice,
-                               FrontEnd frontEnd);
-
-// Notes it, when there is one.
+// Notes it, when there is one: the reading asked for, what becomes of the text, and the front
+// end's way (in the words of `outBox`) to let the file decide.
 void noteForcedEncoding(Warnings& warnings, const ForcedEncoding& forced, EncodingChoice choice,
-                        FrontEnd frontEnd);
+                        const TextSink& outBox);
 
 // Whether the calculator shows byte b as another character than Windows-1252 reads it.
 bool shownOtherwise(std::uint8_t b);

@@ -8,6 +8,7 @@
 #include "engine/card_text.h"
 #include "engine/text_road.h"
 #include "fixtures.h"
+#include "front_end_words.h"
 #include "test_support.h"
 #include "tifiles_check.h"
 
@@ -27,6 +28,8 @@
 
 namespace pelmox {
 namespace {
+
+using test::FrontEnd;
 
 const std::string& kRule = test::kAccountRule;
 const std::string kColons = "::::::::::::::::::::::::::::::::::::::::\r\n";
@@ -435,6 +438,8 @@ TEST(ShowHeadTest, ListsLinesWithoutTheirEndsAndLongLinesInPieces) {
 namespace pelmox {
 namespace {
 
+using test::FrontEnd;
+
 const std::string kNoNameLineText =
     "The first line starts a card (it begins with \"=\"), so the notes have no name.\r\n"
     "The first line must name the folder and the variable, e.g. notes\\physics.\r\n";
@@ -710,7 +715,7 @@ TEST_F(ConversionTest, AdviceNamesTheFrontEndsOwnChoice) {
     input = dir / "in.txt";
     for (const Case& c : cases) {
         ConversionOptions options;
-        options.frontEnd = c.frontEnd;
+        account.useWords(test::wordsOf(c.frontEnd));
         options.encoding = EncodingChoice::kUtf8;
         writeBytes(input, "a\\b\n=\ncaf\xE9\n");
         account.text.clear();

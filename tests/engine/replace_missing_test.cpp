@@ -8,11 +8,14 @@
 
 #include "engine/conversion.h"
 #include "fixtures.h"
+#include "front_end_words.h"
 #include "test_support.h"
 #include "tifiles_check.h"
 
 namespace pelmox {
 namespace {
+
+using test::FrontEnd;
 
 using test::expectedFile;
 
@@ -272,12 +275,13 @@ TEST_F(ReplaceMissingTest, WithoutTheRequestResultNineAsBefore) {
     };
     for (const Case& c : cases) {
         ConversionOptions options;
-        options.frontEnd = c.frontEnd;
+        account.useWords(test::wordsOf(c.frontEnd));
         EXPECT_EQ(convert(input, options), kNoCalculatorCharacter);
         EXPECT_TRUE(SameBytes(head + places + c.advice, account.text));
         EXPECT_EQ(ofn, dir / "x.y.v2y");
         EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"});
     }
+    account.useWords(test::wordsOf(FrontEnd::kCli));
     // In the name line too.
     EXPECT_EQ(convert("x\\\xE2\x82\xAC\n=\nok\n", {}), kNoCalculatorCharacter);
     EXPECT_TRUE(

@@ -12,11 +12,14 @@
 
 #include "engine/conversion.h"
 #include "fixtures.h"
+#include "front_end_words.h"
 #include "test_support.h"
 #include "tifiles_check.h"
 
 namespace pelmox {
 namespace {
+
+using test::FrontEnd;
 
 // A card as the input spells it after its "=" line: its lines, each ending in LF (the last may
 // have none).
@@ -373,8 +376,7 @@ TEST(SplitAdvice, NamesTheFrontEndsWayToSplit) {
         test::ScratchDir dir;
         writeBytes(dir / "in.txt", c.input);
         ConversionOptions options;
-        options.frontEnd = c.frontEnd;
-        test::StringSink account;
+        test::StringSink account(test::wordsOf(c.frontEnd));
         fs::path ofn;
         EXPECT_EQ(doConv(dir / "in.txt", account, ofn, test::fixedTime, options), c.result);
         if (c.result == kConverted) {

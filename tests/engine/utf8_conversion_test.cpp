@@ -9,11 +9,14 @@
 
 #include "engine/conversion.h"
 #include "fixtures.h"
+#include "front_end_words.h"
 #include "test_support.h"
 #include "tifiles_check.h"
 
 namespace pelmox {
 namespace {
+
+using test::FrontEnd;
 
 using test::ReadsBackAs;
 
@@ -652,7 +655,7 @@ TEST_F(Utf8ConversionTest, ForcedEncodingThatContradictsTheFileIsWarned) {
     for (const Forced& c : cases) {
         ConversionOptions options;
         options.encoding = c.encoding;
-        options.frontEnd = c.frontEnd;
+        account.useWords(test::wordsOf(c.frontEnd));
         const std::string before = c.result == kConverted ? "" : account.text;
         ASSERT_EQ(convert(c.input, options), c.result) << c.what << "\n" << account.text;
         const std::string warnings = warningLines(account.text);

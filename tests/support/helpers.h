@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/choice_words.h"
 #include "engine/text_sink.h"
 
 namespace pelmox::test {
@@ -67,11 +68,20 @@ inline std::string bytesOf(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-// The account as one string.
+// The account as one string, its advice in pelmox-cli's words (or the words given).
 class StringSink : public TextSink {
 public:
+    using Words = std::string (*)(Choice, std::string_view);
+    explicit StringSink(Words words = cliChoiceWords) : words_(words) {}
     void AppendText(std::string_view utf8) override { text.append(utf8); }
+    std::string ChoiceWords(Choice choice, std::string_view reading) const override {
+        return words_(choice, reading);
+    }
+    void useWords(Words words) { words_ = words; }
     std::string text;
+
+private:
+    Words words_;
 };
 
 // An account that nobody reads.
