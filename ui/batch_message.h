@@ -1,23 +1,29 @@
-// The batch run's result box: its text from the result code and the account of the run. The
-// window closes after the box, taking the account with it, so the box repeats what the user
-// must know: where the text stops a conversion, and what a conversion that went on warns of.
+// The batch run's result box: its text from the run's answer. The window closes after the box,
+// taking the account with it, so the box repeats what the user must know: where the text stops
+// a conversion, and what a conversion that went on warns of.
 #pragma once
 
 #include <QString>
+#include <filesystem>
+
+#include "engine/outcome.h"
 
 namespace pelmox {
 
-// The box lists this many of the account's places or warnings, and counts the rest.
+// A path as the window shows it.
+QString fromPath(const std::filesystem::path& path);
+
+// The box lists this many of the answer's places or warnings, and counts the rest.
 inline constexpr int kBoxListed = 5;
 
-// "Conversion failed:", the reason for result, and for result 9 the account's first places
-// ("Line N, column M: ...") and how many more; the reason names invalid UTF-8 or UTF-16 where
-// the account says the text is not valid.
-QString failureMessage(int result, const QString& account);
+// "Conversion failed:", the reason for the result, and for result 9 the first places of the
+// errors ("Line N, column M: ...") and how many more; the reason names invalid UTF-8 or UTF-16
+// where the text is not valid.
+QString failureMessage(const Outcome& answer);
 
-// "File conversion completed successfully:" with both paths (every document's path, one a
-// line, where the notes were split); when the account warns, also "Converted, with N warnings"
-// and the first warning lines.
-QString successMessage(const QString& input, const QString& output, const QString& account);
+// "File conversion completed successfully:" with both paths (every file's path, one a line,
+// where the run wrote several: split notes, a group read back); when the run warns, also
+// "Converted, with N warnings" and the first warnings.
+QString successMessage(const QString& input, const QString& output, const Outcome& answer);
 
 }  // namespace pelmox

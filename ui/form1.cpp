@@ -29,6 +29,7 @@
 
 #include "engine/conversion.h"
 #include "ui/batch_message.h"
+#include "ui/choice_words.h"
 #include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
@@ -71,14 +72,6 @@ std::filesystem::path toPath(const QString& text) {
 #endif
 }
 
-QString fromPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-}
-
 // Feeds the engine's account to the window.
 class OutBoxSink : public TextSink {
 public:
@@ -88,6 +81,10 @@ public:
     // The names line goes to standard output, as it always has, for whoever started the window.
     void AppendNames(std::string_view line) override {
         std::cout.write(line.data(), static_cast<std::streamsize>(line.size())) << std::flush;
+    }
+    // The account's advice names the window's own choices.
+    std::string ChoiceWords(Choice choice, std::string_view reading) const override {
+        return windowChoiceWords(choice, reading);
     }
 
 private:
@@ -481,7 +478,6 @@ ConversionOptions Form1::conversionOptions() const {
     options.replaceMissing = replaceMissingBox->isChecked();
     options.split = splitBox->isChecked();
     options.kind = static_cast<VariableKind>(kindBox->currentData().toInt());
-    options.frontEnd = FrontEnd::kWindow;
     return options;
 }
 
@@ -507,12 +503,13 @@ void Form1::ProcessArg() {
         return;  // the window stays, for interactive use
     }
 
-    const int result = runConversion(path);
+    Outcome answer;
+    runConversion(path, answer);
     outBox->setFocus();
-    if (result != kConverted) {
-        MessageBox::show(this, failureMessage(result, outBox->toPlainText()), ErrBoxCaption);
+    if (!answer.succeeded()) {
+        MessageBox::show(this, failureMessage(answer), ErrBoxCaption);
     } else {
-        MessageBox::show(this, successMessage(inFile->text(), fromPath(ofn), outBox->toPlainText()),
+        MessageBox::show(this, successMessage(inFile->text(), fromPath(ofn), answer),
                          QStringLiteral("Pelmox"));
     }
 
@@ -599,7 +596,8 @@ void Form1::SConvertBtn_Click() {
     if (!preOpenCheck(path)) {
         return;
     }
-    if (runConversion(path) == kConverted) {
+    Outcome answer;
+    if (runConversion(path, answer) == kConverted) {
         inFile->setText(kPrompt);
     }
     // Convert is disabled now; without this the focus would pass to Exit, and a second press
@@ -634,12 +632,13 @@ bool Form1::preOpenCheck(const QString& path) {
     return false;
 }
 
-int Form1::runConversion(const QString& path) {
+int Form1::runConversion(const QString& path, Outcome& answer) {
     outBox->clear();
     appendToOutBox(QString::fromUtf8(kOpeningPrefix) + path + QString::fromUtf8(kOpeningSuffix));
     ConvertBtn->setEnabled(false);
     OutBoxSink sink([this](std::string_view utf8) { appendAccount(utf8); });
-    const int result = doConv(ConversionRequest(toPath(path), conversionOptions()), sink, ofn);
+    const int result =
+        doConv(ConversionRequest(toPath(path), conversionOptions()), sink, ofn, answer);
     appendToOutBox(QString::fromUtf8(closingText(result)));
     return result;
 }

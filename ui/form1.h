@@ -72,8 +72,7 @@ public:
     // Markdown notes.
     static const QString kFileFilter;
 
-    // What the next conversion is asked for: the window's choices, and the window as the front
-    // end whose choices the account's advice names.
+    // What the next conversion is asked for: the window's choices.
     ConversionOptions conversionOptions() const;
 
 protected:
@@ -108,8 +107,9 @@ private:
 
     // Tells a path that cannot be opened to the user; true when it opens.
     bool preOpenCheck(const QString& path);
-    // Clears the output box, converts the path and appends the closing text; the result code.
-    int runConversion(const QString& path);
+    // Clears the output box, converts the path and appends the closing text; the result code,
+    // and the run's answer in `answer`.
+    int runConversion(const QString& path, Outcome& answer);
     void appendToOutBox(const QString& text);
     // The engine's account goes to the output box in large pieces: every append costs the box
     // a layout pass, so a file of many short lines appended one by one would keep the window

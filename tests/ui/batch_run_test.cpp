@@ -47,6 +47,8 @@ QByteArray shoppingFile() {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(pelmox::Outcome)
+
 class BatchRunTest : public QObject {
     Q_OBJECT
 
@@ -531,6 +533,10 @@ void BatchRunTest::warningsInTheSuccessBox_data() {
     QTest::addColumn<QString>("warnings");  // what follows the paths
     QTest::newRow("none") << QByteArray("shop\\prices\n=\nFrench\n") << "shop.prices.v2y"
                           << QString();
+    // A card whose title reads like a warning is no warning.
+    QTest::newRow("a title like a warning")
+        << QByteArray("shop\\prices\n=\nWarning: exam tomorrow\n") << "shop.prices.v2y"
+        << QString();
     const QString standIns = QString::fromUtf8(
         "Warning: Line 3, column 14: \xC2\xBB becomes the calculator's store arrow \xE2\x86\x92 "
         "and \xC2\xAE becomes \xC2\xB2, as the input format spells those two.");
@@ -564,48 +570,79 @@ void BatchRunTest::warningsInTheSuccessBox() {
 }
 
 void BatchRunTest::boxListsTheFirstLines_data() {
-    QTest::addColumn<int>("result");
-    QTest::addColumn<QString>("account");
+    QTest::addColumn<pelmox::Outcome>("answer");
     QTest::addColumn<QString>("message");
-    // count lines of pattern, each after prefix and before suffix.
-    auto lines = [](const QString& prefix, const QString& pattern, const QString& suffix,
-                    int count) {
+    // count problems of the severity, each with the text pattern, numbered from 1.
+    auto problems = [](pelmox::Problem::Severity severity, const QString& pattern, int count) {
+        std::vector<pelmox::Problem> listed;
+        for (int i = 1; i <= count; ++i) {
+            pelmox::Problem problem;
+            problem.severity = severity;
+            problem.text = pattern.arg(i).toStdString();
+            listed.push_back(problem);
+        }
+        return listed;
+    };
+    // count lines of pattern, each after prefix.
+    auto lines = [](const QString& prefix, const QString& pattern, int count) {
         QString text;
         for (int i = 1; i <= count; ++i) {
-            text += prefix + pattern.arg(i) + suffix;
+            text += prefix + pattern.arg(i);
         }
         return text;
     };
-    const QString warning = QStringLiteral("Warning: cause %1");
-    const QString crLf = QStringLiteral("\r\n"), inBox = QStringLiteral("\r\n     ");
+    const QString inBox = QStringLiteral("\r\n     ");
     const QString paths = QStringLiteral("File conversion completed successfully:\r\nin to\r\nout");
-    // Only a line that starts with the prefix is a warning; the account indents the input's.
+    pelmox::Outcome five;
+    five.problems = problems(pelmox::Problem::kWarning, QStringLiteral("cause %1"), 5);
     QTest::newRow("five warnings, all shown")
-        << 0 << QStringLiteral("  1: Warning: a card title\r\n") + lines({}, warning, crLf, 5)
+        << five
         << paths + QStringLiteral("\r\n\r\nConverted, with 5 warnings") +
-               lines(inBox, warning, {}, 5);
+               lines(inBox, QStringLiteral("Warning: cause %1"), 5);
+    pelmox::Outcome seven;
+    seven.problems = problems(pelmox::Problem::kWarning, QStringLiteral("cause %1"), 7);
     QTest::newRow("seven warnings")
-        << 0 << lines({}, warning, crLf, 7)
+        << seven
         << paths + QStringLiteral("\r\n\r\nConverted, with 7 warnings") +
-               lines(inBox, warning, {}, 5) + QStringLiteral("\r\n     and 2 more.");
+               lines(inBox, QStringLiteral("Warning: cause %1"), 5) +
+               QStringLiteral("\r\n     and 2 more.");
+    pelmox::Outcome missing;
+    missing.result = pelmox::kNoCalculatorCharacter;
+    missing.problems = problems(pelmox::Problem::kError,
+                                QStringLiteral("Line %1, column 1: the calculator has no "
+                                               "character \u263A (U+263A)."),
+                                20);
+    missing.problems.back().more = 4;
+    QTest::newRow("missing characters, listed and counted")
+        << missing
+        << QStringLiteral("Conversion failed:\r\n\r\n     Character not on the calculator") +
+               lines(inBox,
+                     QStringLiteral("Line %1, column 1: the calculator has no character \u263A "
+                                    "(U+263A)."),
+                     5) +
+               QStringLiteral("\r\n     and 19 more.");
+    pelmox::Outcome surrogate;
+    surrogate.result = pelmox::kNoCalculatorCharacter;
+    surrogate.problems = problems(
+        pelmox::Problem::kError,
+        QStringLiteral("Line 2, column %1: the text is not valid UTF-16 (unpaired surrogate "
+                       "0xD83D)."),
+        1);
+    surrogate.problems.back().invalid = pelmox::Problem::kNotUtf16;
     QTest::newRow("unpaired surrogate")
-        << 9
-        << QStringLiteral(
-               "Line 2, column 1: the text is not valid UTF-16 (unpaired surrogate "
-               "0xD83D).\r\n")
+        << surrogate
         << QStringLiteral(
                "Conversion failed:\r\n\r\n     Text is not valid UTF-16\r\n     Line 2, "
                "column 1: the text is not valid UTF-16 (unpaired surrogate 0xD83D).");
 }
 
-// The box's lists from an account as the engine writes it: the first lines, then how many more.
+// The box's lists from the run's answer: the first places or warnings, then how many more.
 void BatchRunTest::boxListsTheFirstLines() {
-    QFETCH(int, result);
-    QFETCH(QString, account);
+    QFETCH(pelmox::Outcome, answer);
     QFETCH(QString, message);
-    QCOMPARE(result == pelmox::kConverted
-                 ? pelmox::successMessage(QStringLiteral("in"), QStringLiteral("out"), account)
-                 : pelmox::failureMessage(result, account),
+    QCOMPARE(answer.succeeded()
+                 ? pelmox::successMessage(QStringLiteral("in"), QStringLiteral("out"), answer)
+                 : pelmox::failureMessage(answer),
              message);
 }
 

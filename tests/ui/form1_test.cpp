@@ -1015,8 +1015,6 @@ void Form1Test::choicesAreRememberedAndAsked() {
     const pelmox::ConversionOptions defaults = form->conversionOptions();
     QCOMPARE(defaults.encoding, pelmox::EncodingChoice::kAuto);
     QVERIFY(!defaults.replaceMissing);
-    // The account's advice names the window's own choices.
-    QCOMPARE(defaults.frontEnd, pelmox::FrontEnd::kWindow);
 
     form->encodingBox->setFocus();
     QTest::keyClick(form->encodingBox, Qt::Key_End);  // UTF-16
@@ -1027,7 +1025,6 @@ void Form1Test::choicesAreRememberedAndAsked() {
     pelmox::ConversionOptions options = form->conversionOptions();
     QCOMPARE(options.encoding, pelmox::EncodingChoice::kUtf16);
     QVERIFY(options.replaceMissing);
-    QCOMPARE(options.frontEnd, pelmox::FrontEnd::kWindow);
     QCOMPARE(options.model, pelmox::Model::kVoyage200);
     QVERIFY(!options.keepFolder);
 
