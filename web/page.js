@@ -101,8 +101,10 @@
   let lastSource = null;
   let notesConverted = null;  // the text of the last conversion of the typed notes
 
-  function warningLines(text) {
-    return text.split('\n').filter((line) => line.startsWith('Warning: '));
+  // The answer's warnings, as the account words them.
+  function warningsOf(answer) {
+    return (answer.problems || []).filter((problem) => problem.warning)
+      .map((problem) => 'Warning: ' + problem.text);
   }
 
   function downloadLink(link, name, bytes) {
@@ -112,7 +114,7 @@
     link.textContent = 'Download ' + name;
   }
 
-  // Split notes, or a group read back: one link for each file, in the order the account names
+  // Split notes, or a group read back: one link for each file, in the order the answer names
   // them.
   function showParts(files) {
     for (const link of downloads.querySelectorAll('a')) {
@@ -158,7 +160,7 @@
         : texts ? 'the group gave ' + parts.length + ' texts, ready to download.'
           : 'the notes became ' + parts.length + ' documents, ready to download.';
       // Warnings where the user looks: the count, and the first of them, in the status line.
-      const warnings = warningLines(answer.account);
+      const warnings = warningsOf(answer);
       const summary = document.createElement('p');
       if (warnings.length === 0) {
         summary.textContent = 'Converted: ' + ready;
@@ -186,9 +188,11 @@
       download.removeAttribute('href');
       download.removeAttribute('download');
       download.hidden = true;
-      // Where the engine names a line (and a column), that line is the one to read first.
-      const placed = answer.account.match(/^Line \d+.*$/m);
-      error.textContent = placed ? placed[0] : 'The conversion failed: the account below says why.';
+      // Where an error has a place (a line and a column), it is the one to read first.
+      const placed = (answer.problems || []).find((problem) =>
+        !problem.warning && problem.line > 0 && problem.column > 0);
+      error.textContent = placed ? placed.text
+        : 'The conversion failed: the account below says why.';
       error.hidden = false;
       status.textContent = 'Nothing to download.';
       status.dataset.warnings = '0';

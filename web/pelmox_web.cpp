@@ -25,6 +25,7 @@
 #include "engine/text_road.h"
 #include "engine/ti_charset.h"
 #include "engine/warnings.h"
+#include "web/choice_words.h"
 
 namespace {
 
@@ -34,19 +35,21 @@ namespace fs = std::filesystem;
 const fs::path kWorkFolder = "/pelmox";
 
 // The account as pelmox-cli prints it: CR LF becomes LF, a lone CR stays, and the names line
-// comes in between where the converter sends it.
+// comes in between where the converter sends it. Its advice names the page's own choices.
 class AccountText : public pelmox::TextSink {
 public:
     void AppendText(std::string_view utf8) override {
         pelmox::withLfLineEnds(utf8, [this](std::string_view piece) { text.append(piece); });
     }
     void AppendNames(std::string_view line) override { text.append(line); }
+    std::string ChoiceWords(pelmox::Choice choice, std::string_view reading) const override {
+        return pelmox::pageChoiceWords(choice, reading);
+    }
     std::string text;
 };
 
 // The page's choices, {model, encoding, keepFolder, replaceMissing, split, kind}, spelled as
-// pelmox-cli spells them (a choice left out is off, a kind left out a NoteFolio document). The
-// advice in the account names the page's own choices.
+// pelmox-cli spells them (a choice left out is off, a kind left out a NoteFolio document).
 pelmox::ConversionOptions optionsFrom(const emscripten::val& choices) {
     pelmox::ConversionOptions options;
     options.model =
@@ -60,7 +63,6 @@ pelmox::ConversionOptions optionsFrom(const emscripten::val& choices) {
         options.kind = pelmox::kindNamed(choices["kind"].as<std::string>())
                            .value_or(pelmox::VariableKind::kNoteFolio);
     }
-    options.frontEnd = pelmox::FrontEnd::kPage;
     return options;
 }
 
@@ -72,70 +74,6 @@ std::string readWhole(const fs::path& path) {
 emscripten::val bytesOf(const std::string& data) {
     return emscripten::val::global("Uint8Array")
         .new_(emscripten::typed_memory_view(data.size(), data.data()));
-}
-
-// The name after the arrow in "Part K => path" or "Reading file => path", or nothing. The
-// file read may hold the arrow itself: the path is what follows the last one.
-std::string_view arrowTarget(std::string_view line) {
-    const bool part = line.substr(0, pelmox::kPartLead.size()) == pelmox::kPartLead;
-    const bool reading = line.substr(0, pelmox::kReadingLead.size()) == pelmox::kReadingLead;
-    const std::size_t arrow = part      ? line.find(pelmox::kPartArrow)
-                              : reading ? line.rfind(pelmox::kPartArrow)
-                                        : std::string_view::npos;
-    return arrow == std::string_view::npos ? std::string_view()
-                                           : line.substr(arrow + pelmox::kPartArrow.size());
-}
-
-// The files a conversion wrote into the work folder, by name, in the order the account names
-// them: split notes name each part ("Part K => name"), a group read back each text ("Reading
-// group => name"), then "Saving output in name ..." where that name was taken; anything else
-// written follows by name. The inputs are no output.
-std::vector<std::string> writtenFiles(const std::string& account,
-                                      const std::vector<fs::path>& inputs, const fs::path& ofn) {
-    std::vector<std::string> named;
-    std::error_code ec;
-    std::size_t from = 0;
-    while (from < account.size()) {
-        std::size_t end = account.find('\n', from);
-        if (end == std::string::npos) {
-            end = account.size();
-        }
-        std::string_view line(account.data() + from, end - from);
-        from = end + 1;
-        const std::string_view target = arrowTarget(line);
-        if (!target.empty()) {
-            named.push_back(fs::u8path(target).filename().u8string());
-        } else if (!named.empty() &&
-                   line.substr(0, pelmox::kSavingLead.size()) == pelmox::kSavingLead &&
-                   line.size() > pelmox::kSavingLead.size() + pelmox::kSavingTail.size() &&
-                   line.substr(line.size() - pelmox::kSavingTail.size()) == pelmox::kSavingTail) {
-            line.remove_prefix(pelmox::kSavingLead.size());
-            line.remove_suffix(pelmox::kSavingTail.size());
-            named.back() = fs::u8path(line).filename().u8string();
-        }
-    }
-    // A line of the input that looks like one of those names nothing written.
-    named.erase(std::remove_if(named.begin(), named.end(),
-                               [&](const std::string& name) {
-                                   return !fs::is_regular_file(kWorkFolder / fs::u8path(name), ec);
-                               }),
-                named.end());
-    if (named.empty()) {
-        named.push_back(ofn.filename().u8string());
-    }
-    std::vector<std::string> others;
-    for (const fs::directory_entry& entry : fs::directory_iterator(kWorkFolder, ec)) {
-        const std::string name = entry.path().filename().u8string();
-        const bool input = std::any_of(inputs.begin(), inputs.end(),
-                                       [&](const fs::path& in) { return in.u8string() == name; });
-        if (entry.is_regular_file(ec) && !input &&
-            std::find(named.begin(), named.end(), name) == named.end()) {
-            others.push_back(name);
-        }
-    }
-    std::sort(others.begin(), others.end());
-    named.insert(named.end(), others.begin(), others.end());
-    return named;
 }
 
 // Each call starts in this folder afresh, made the current one, so that the engine writes
@@ -158,35 +96,98 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The failures that are about the name line, which the page places on line 1.
+bool aboutNameLine(int result) {
+    return result == pelmox::kBlankNameLine || result == pelmox::kNameTooLong ||
+           result == pelmox::kNoNameLine;
+}
+
+// The answer's problems as the page lists them: [{warning, line, column, text}], the errors
+// first, since they are what stops the conversion. A failure about the name line is placed on
+// line 1, and says so.
+emscripten::val problemsOf(const pelmox::Outcome& outcome) {
+    emscripten::val listed = emscripten::val::array();
+    for (const bool warnings : {false, true}) {
+        for (const pelmox::Problem& problem : outcome.problems) {
+            if ((problem.severity == pelmox::Problem::kWarning) != warnings) {
+                continue;
+            }
+            int line = problem.place.line;
+            std::string text = problem.text;
+            if (!warnings && problem.place.column == 0 && aboutNameLine(problem.cause)) {
+                line = 1;
+                text = "Line 1: " + text;
+            }
+            emscripten::val one = emscripten::val::object();
+            one.set("warning", warnings);
+            one.set("line", line);
+            one.set("column", static_cast<int>(problem.place.column));
+            one.set("text", text);
+            listed.call<void>("push", one);
+        }
+    }
+    return listed;
+}
+
+// What the page says beside the problems: how many more places the errors have than they list
+// ("and N more."), and the page's words for the choice that would help, where one would.
+std::string moreOf(const pelmox::Outcome& outcome, const pelmox::TextSink& words) {
+    std::size_t morePlaces = 0;
+    for (const pelmox::Problem& problem : outcome.problems) {
+        morePlaces += problem.severity == pelmox::Problem::kError ? problem.more : 0;
+    }
+    std::string more =
+        morePlaces == 0 ? std::string() : "and " + std::to_string(morePlaces) + " more.";
+    std::vector<pelmox::Choice> advised;
+    for (const pelmox::Problem& problem : outcome.problems) {
+        // The encoding's advice is part of its warning's text.
+        if (problem.advice == pelmox::Choice::kEncodingAuto ||
+            std::find(advised.begin(), advised.end(), problem.advice) != advised.end()) {
+            continue;
+        }
+        advised.push_back(problem.advice);
+        const std::string sentence = words.ChoiceWords(problem.advice, {});
+        if (!sentence.empty()) {
+            more += (more.empty() ? "" : " ") + sentence;
+        }
+    }
+    return more;
+}
+
 // The answer to a conversion, read from the work folder before it goes: {result, account, name,
-// bytes, files}, as convert() describes it.
-emscripten::val answerOf(int result, const AccountText& account,
-                         const std::vector<fs::path>& inputs, const fs::path& ofn) {
+// bytes, files, problems}, as convert() describes it.
+emscripten::val answerOf(const pelmox::Outcome& outcome, const AccountText& account,
+                         const fs::path& ofn) {
     std::string output;
     emscripten::val files = emscripten::val::array();
-    if (result == pelmox::kConverted) {
+    if (outcome.succeeded()) {
         output = readWhole(ofn);
-        for (const std::string& name : writtenFiles(account.text, inputs, ofn)) {
+        for (const pelmox::WrittenFile& written : outcome.files) {
+            if (!written.written) {
+                continue;
+            }
             emscripten::val one = emscripten::val::object();
-            one.set("name", name);
-            one.set("bytes", bytesOf(readWhole(kWorkFolder / fs::u8path(name))));
+            one.set("name", written.path.filename().u8string());
+            one.set("bytes", bytesOf(readWhole(written.path)));
             files.call<void>("push", one);
         }
     }
     emscripten::val answer = emscripten::val::object();
-    answer.set("result", result);
+    answer.set("result", outcome.result);
     answer.set("account", account.text);
-    answer.set("name", result == pelmox::kConverted ? ofn.filename().u8string() : std::string());
+    answer.set("name", outcome.succeeded() ? ofn.filename().u8string() : std::string());
     answer.set("bytes", bytesOf(output));
     answer.set("files", files);
+    answer.set("problems", problemsOf(outcome));
     return answer;
 }
 
 // Converts the file named fileName with the given bytes and the page's choices. Answers
-// {result, account, name, bytes, files}: the result code, the account from the "Opening" line
-// to the closing text, the output's file name and bytes (empty after a failure), and every
-// file written as [{name, bytes}] (split notes write one for each part, a group read back one
-// text for each document; the first is name and bytes).
+// {result, account, name, bytes, files, problems}: the result code, the account from the
+// "Opening" line to the closing text (for people to read), the output's file name and bytes
+// (empty after a failure), every file written as [{name, bytes}] (split notes write one for
+// each part, a group read back one text for each document; the first is name and bytes), and
+// the problems as check() lists them.
 emscripten::val convert(const std::string& fileName, const std::string& bytes,
                         const emscripten::val& choices) {
     enterWorkFolder();
@@ -196,11 +197,11 @@ emscripten::val convert(const std::string& fileName, const std::string& bytes,
     AccountText account;
     account.AppendText(pelmox::kOpeningPrefix + inFile.u8string() + pelmox::kOpeningSuffix);
     fs::path ofn;
-    const int result =
-        pelmox::doConv(pelmox::ConversionRequest(inFile, optionsFrom(choices)), account, ofn);
-    account.AppendText(pelmox::closingText(result));
+    pelmox::Outcome outcome;
+    pelmox::doConv(pelmox::ConversionRequest(inFile, optionsFrom(choices)), account, ofn, outcome);
+    account.AppendText(pelmox::closingText(outcome.result));
     account.AppendText("\n");
-    emscripten::val answer = answerOf(result, account, {inFile}, ofn);
+    emscripten::val answer = answerOf(outcome, account, ofn);
     leaveWorkFolder();
     return answer;
 }
@@ -239,119 +240,14 @@ emscripten::val convertGroup(const emscripten::val& given, const std::string& gr
 
     AccountText account;
     fs::path ofn;
-    const int result = pelmox::convertGroup(
-        pelmox::GroupRequest(inputs, groupNamed(groupName), optionsFrom(choices)), account, ofn);
-    account.AppendText(pelmox::closingText(result));
+    pelmox::Outcome outcome;
+    pelmox::convertGroup(pelmox::GroupRequest(inputs, groupNamed(groupName), optionsFrom(choices)),
+                         account, ofn, outcome);
+    account.AppendText(pelmox::closingText(outcome.result));
     account.AppendText("\n");
-    emscripten::val answer = answerOf(result, account, inputs, ofn);
+    emscripten::val answer = answerOf(outcome, account, ofn);
     leaveWorkFolder();
     return answer;
-}
-
-// One thing the account says is wrong (an error) or changed (a warning), with its place where
-// the account gives one ("Line N, column M: ..." or "Line N: ..."); the text starts there.
-struct Problem {
-    bool warning = false;
-    int line = 0;  // 0: no place
-    int column = 0;
-    std::string text;
-};
-
-bool startsWith(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-}
-
-// The number at the start of text, or 0; text moves past its digits.
-int leadingNumber(std::string_view& text) {
-    int number = 0;
-    std::size_t at = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && number < 100000000; ++at) {
-        number = number * 10 + (text[at] - '0');
-    }
-    text.remove_prefix(at);
-    return number;
-}
-
-Problem placed(bool warning, std::string_view text) {
-    Problem problem{warning, 0, 0, std::string(text)};
-    if (startsWith(text, "Line ")) {
-        text.remove_prefix(5);
-        problem.line = leadingNumber(text);
-        if (startsWith(text, ", column ")) {
-            text.remove_prefix(9);
-            problem.column = leadingNumber(text);
-        }
-    }
-    return problem;
-}
-
-// The failures that are about the name line say so with its place.
-bool aboutNameLine(int result) {
-    return result == pelmox::kBlankNameLine || result == pelmox::kNameTooLong ||
-           result == pelmox::kNoNameLine;
-}
-
-// The problems in an account (LF line ends): every line the engine starts with "Line " (the
-// places of a failure) or with "Warning: ", and a "Reason: " line joined to the problem before
-// it. The input's own lines are listed indented, or between two rules of colons: those are
-// passed over. A failure that names no place is the failure's own text. "and N more." and
-// the advice that names one of the page's choices go to `more`.
-std::vector<Problem> problemsIn(const std::string& account, int result, std::string& more) {
-    std::vector<Problem> problems;
-    bool inHead = false;
-    std::size_t from = 0;
-    while (from < account.size()) {
-        std::size_t end = account.find('\n', from);
-        if (end == std::string::npos) {
-            end = account.size();
-        }
-        const std::string_view line(account.data() + from, end - from);
-        from = end + 1;
-        if (startsWith(line, "::::::::")) {
-            inHead = !inHead;
-        } else if (inHead) {
-            continue;
-        } else if (startsWith(line, pelmox::kWarningPrefix)) {
-            problems.push_back(placed(true, line.substr(sizeof pelmox::kWarningPrefix - 1)));
-        } else if (result != pelmox::kConverted && startsWith(line, "Line ")) {
-            problems.push_back(placed(false, line));
-        } else if (startsWith(line, "Reason: ") && !problems.empty()) {
-            problems.back().text.append(" ").append(line);
-        } else if (result != pelmox::kConverted && startsWith(line, "and ") &&
-                   line.find(" more") != std::string_view::npos) {
-            more = line;
-        } else if (startsWith(line, "The choice \"") || startsWith(line, "Choose ")) {
-            // The account's advice names a choice of the page that mends the problems.
-            more += (more.empty() ? "" : " ") + std::string(line);
-        }
-    }
-    const bool placedError =
-        std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return !p.warning; });
-    if (result != pelmox::kConverted && !placedError) {
-        std::string text = pelmox::resultTexts(result).account;
-        std::size_t at;
-        while ((at = text.find("\r\n")) != std::string::npos) {
-            text.replace(at, 2, " ");
-        }
-        while (!text.empty() && text.back() == ' ') {
-            text.pop_back();
-        }
-        // Any "Reason: " the account adds to the failure follows its text.
-        const std::size_t reason = account.find("\nReason: ");
-        if (reason != std::string::npos) {
-            const std::size_t reasonEnd = account.find('\n', reason + 1);
-            text += " " + account.substr(reason + 1, reasonEnd - reason - 1);
-        }
-        Problem failure{false, aboutNameLine(result) ? 1 : 0, 0, text};
-        if (failure.line != 0) {
-            failure.text = "Line 1: " + failure.text;
-        }
-        problems.insert(problems.begin(), failure);
-    }
-    // Errors first: they are what stops the conversion.
-    std::stable_partition(problems.begin(), problems.end(),
-                          [](const Problem& p) { return !p.warning; });
-    return problems;
 }
 
 // The cards as the calculator holds them, each card's lines joined by LF, every calculator
@@ -388,21 +284,12 @@ emscripten::val check(const std::string& text, const emscripten::val& choices) {
     std::stringbuf input(text, std::ios::in | std::ios::binary);
     pelmox::LineReader reader(input);
     AccountText account;
+    pelmox::Outcome outcome;
+    pelmox::AnswerKeeper keeper(account, outcome);
     const pelmox::TextFile built =
-        pelmox::buildTextFile(pelmox::ConversionRequest("notes", options), reader, account,
+        pelmox::buildTextFile(pelmox::ConversionRequest("notes", options), reader, keeper,
                               [](const std::string&, const std::string&) {});
-
-    std::string more;
-    const std::vector<Problem> problems = problemsIn(account.text, built.result, more);
-    emscripten::val listed = emscripten::val::array();
-    for (const Problem& problem : problems) {
-        emscripten::val one = emscripten::val::object();
-        one.set("warning", problem.warning);
-        one.set("line", problem.line);
-        one.set("column", problem.column);
-        one.set("text", problem.text);
-        listed.call<void>("push", one);
-    }
+    outcome.result = built.result;
     emscripten::val cards = emscripten::val::array();
     if (built.result == pelmox::kConverted) {
         for (const std::string& card : cardsShown(built.cards.text())) {
@@ -412,8 +299,8 @@ emscripten::val check(const std::string& text, const emscripten::val& choices) {
     const bool converted = built.result == pelmox::kConverted;
     emscripten::val answer = emscripten::val::object();
     answer.set("result", built.result);
-    answer.set("problems", listed);
-    answer.set("more", more);
+    answer.set("problems", problemsOf(outcome));
+    answer.set("more", moreOf(outcome, account));
     answer.set("cards", cards);
     answer.set("bytes", converted ? static_cast<int>(built.cards.length) : -1);
     answer.set("cardCount", converted ? built.cards.count : -1);

@@ -794,6 +794,42 @@ def check_forced_encoding(page, tally, uploads, cli, origin):
     Select(d.find_element(By.ID, 'encoding')).select_by_value('auto')
 
 
+def check_account_lines_are_no_messages(page, tally, uploads):
+    """The page's error, warnings and problems come from the engine's answer: the input's own
+    lines, which the account lists (the first lines of a file that failed, the card titles),
+    are never shown as a message, whatever they say."""
+    d = page.driver
+    broke = b'Line 12 is where it broke\n=\ncard\n'
+    result, account = page.convert(uploads, 'broke.txt', broke, 'v200', 'auto', 'file')[:2]
+    error = d.find_element(By.ID, 'error').text
+    problem = None
+    if result == 0 or 'Line 12 is where it broke' not in account:
+        problem = 'the run was meant to fail and list its first lines: %d, %r' % (result, account)
+    elif 'Line 12' in error:
+        problem = 'the error is a line of the input: %r' % error
+    tally.check('a first line "Line 12 ..." that failed is no error message', problem)
+    exam = b'x\\y\n=\nWarning: exam tomorrow\nbring a pen\n'
+    result = page.convert(uploads, 'exam.txt', exam, 'v200', 'auto', 'file')[0]
+    status = d.find_element(By.ID, 'status')
+    problem = None
+    if result != 0:
+        problem = 'the notes did not convert (%d)' % result
+    elif status.get_attribute('data-warnings') != '0' or 'warning' in status.text:
+        problem = 'the status says %r' % status.text
+    tally.check('a card titled "Warning: ..." is no warning', problem)
+    # The same notes typed: the workshop lists what the answer holds, nothing of the input.
+    type_notes(d, broke.decode())
+    texts = [item.text for item in problem_items(d)]
+    tally.check('typed: the failure is the one problem, not a line of the notes',
+                None if len(texts) == 1 and not texts[0].startswith('Line 12')
+                else 'the problems are %r' % texts)
+    type_notes(d, exam.decode())
+    texts = [item.text for item in problem_items(d)]
+    tally.check('typed: a card titled "Warning: ..." is no problem',
+                None if not texts else 'the problems are %r' % texts)
+    type_notes(d, '')
+
+
 def type_notes(driver, text):
     """Puts text in the notes box as one edit, as a paste does, and waits for its check."""
     before = checks(driver)
@@ -1235,6 +1271,7 @@ def main():
         check_kind(page, tally, uploads, cli, origin, args.examples)
         group = check_groups(page, tally, uploads, cli, origin, args.examples)
         check_forced_encoding(page, tally, uploads, cli, origin)
+        check_account_lines_are_no_messages(page, tally, uploads)
         check_workshop(page, tally, cli, origin)
         workshop_screenshot(page, os.path.join(docs, 'web-workshop.png'))
         check_latency(page, tally)
