@@ -36,7 +36,7 @@ struct ExpectedFile {
     bool clashed = false;
 };
 
-struct Run {
+struct Case {
     const char* what;
     std::string input;
     ConversionOptions options;
@@ -48,6 +48,8 @@ struct Run {
     int parts = 0;
 };
 
+// Cards "card 1" to "card count", each a title: 7, 8 or 9 bytes with its CR, a zero byte
+// between two cards (300 cards: 63 + 720 + 201 * 9 + 299 = 2891 bytes); card k starts at line 2k.
 std::string numberedCards(int count) {
     std::string text = "x\\y\n";
     for (int card = 1; card <= count; ++card) {
@@ -94,7 +96,7 @@ protected:
 TEST_F(OutcomeTest, RunsAnswerWithTheirFilesProblemsAndCounts) {
     const auto kError = Problem::kError;
     const auto kWarning = Problem::kWarning;
-    const Run runs[] = {
+    const Case runs[] = {
         {"two cards",
          "x\\y\n=\none\n=\ntwo\n",
          {},
@@ -102,7 +104,7 @@ TEST_F(OutcomeTest, RunsAnswerWithTheirFilesProblemsAndCounts) {
          {{"x.y.v2y", WrittenFile::kNoteFolio, "x", "y", 0}},
          {},
          2,
-         8},
+         9},  // "one\r", a zero byte, "two\r"
         {"a Text Editor document",
          "x\\y\n=\none\n",
          with([](ConversionOptions& o) { o.kind = VariableKind::kText; }),
@@ -119,18 +121,18 @@ TEST_F(OutcomeTest, RunsAnswerWithTheirFilesProblemsAndCounts) {
           {"x.y2.v2y", WrittenFile::kNoteFolio, "x", "y2", 2}},
          {},
          300,
-         2892,
+         2891,
          2},
         {"256 cards unsplit: the split would help",
          numberedCards(256),
          {},
          kConverted,
          {{"x.y.v2y", WrittenFile::kNoteFolio, "x", "y", 0}},
-         {{kWarning, Warnings::kCardCount, 257, 1, Choice::kSplit,
-           "Line 257, column 1: the file has 256 cards, but its card-count byte holds 0 (256 "
+         {{kWarning, Warnings::kCardCount, 512, 1, Choice::kSplit,
+           "Line 512, column 1: the file has 256 cards, but its card-count byte holds 0 (256 "
            "modulo 256)."}},
          256,
-         2436},
+         2451},  // 2196 of titles and 255 zero bytes
         {"warnings with their places",
          "1shop\\prices\n=\nFrench \xC2\xAB oui \xC2\xBB\n",
          {},
@@ -141,7 +143,7 @@ TEST_F(OutcomeTest, RunsAnswerWithTheirFilesProblemsAndCounts) {
            "Line 1, column 1: the folder name \"1shop\" starts with a digit; the link software "
            "or the calculator may refuse it."}},
          1,
-         16},
+         15},  // "French " « " oui " », CR: « and » are one calculator byte each
         {"characters the calculator lacks",
          "x\\y\n=\n\xE2\x98\xBA and \xE2\x98\xBB\n",
          {},
@@ -202,7 +204,7 @@ TEST_F(OutcomeTest, RunsAnswerWithTheirFilesProblemsAndCounts) {
          1,
          35},
     };
-    for (const Run& c : runs) {
+    for (const Case& c : runs) {
         const Outcome answer = run(c.input, c.options);
         EXPECT_EQ(answer.result, c.result) << c.what << "\n" << account.text;
         ASSERT_EQ(answer.files.size(), c.files.size()) << c.what;
@@ -309,10 +311,11 @@ TEST_F(OutcomeTest, ReadingBackAnswersWithTheText) {
     ASSERT_EQ(answer.files.size(), 1u);
     EXPECT_EQ(answer.files[0].kind, WrittenFile::kText);
     EXPECT_EQ(answer.files[0].path, dir / "x.y.txt");
-    EXPECT_EQ(answer.files[0].folder, "x");
+    EXPECT_EQ(answer.files[0].folder,
+              "main");  // the folder field of the file read, not the name line
     EXPECT_EQ(answer.files[0].name, "y");
     EXPECT_EQ(answer.cards, 2);
-    EXPECT_EQ(answer.bytes, 8u);
+    EXPECT_EQ(answer.bytes, 9u);
 }
 
 }  // namespace
