@@ -24,14 +24,7 @@ namespace {
 
 // Result 2, with the system's reason on a line of its own where it gave one.
 int refuseToOpen(TextSink& outBox, const fs::path& input, const std::error_code& why) {
-    const std::string text = fillIn(resultTexts(kOpenFailed).account, {input.u8string()});
-    const std::string reason = reasonLine(why);
-    outBox.AppendText(text);
-    outBox.AppendText(reason);
-    Problem failure = failureProblem(kOpenFailed, text, reason);
-    failure.place.source = input;
-    outBox.AddProblem(failure);
-    return kOpenFailed;
+    return refuseWith(outBox, kOpenFailed, input.u8string(), reasonLine(why), input);
 }
 
 // The account goes on to the caller's sink, the names line to a stream of the caller's.

@@ -29,16 +29,8 @@ constexpr char kNameClashText[] =
     "%s and %s both give the variable %s\\%s; a group holds each variable once.\r\n";
 constexpr char kGroupingText[] = "Grouping %d variables => %s\r\n";
 
-int refuse(TextSink& outBox, int code, std::string_view value, const std::string& reason = {}) {
-    const std::string text = fillIn(resultTexts(code).account, {value});
-    outBox.AppendText(text);
-    outBox.AppendText(reason);
-    outBox.AddProblem(failureProblem(code, text, reason));
-    return code;
-}
-
 int refuseFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
-    return refuse(outBox, code, path.u8string(), reasonLine(why));
+    return refuseWith(outBox, code, path.u8string(), reasonLine(why));
 }
 
 bool endsWithCaseless(const std::string& name, const std::string& ending) {
@@ -89,7 +81,7 @@ GroupMember convertMember(const GroupRequest& group, const fs::path& input, cons
     std::size_t headSize = 0;
     reader.head(head, headSize);
     if (isCalculatorFile(head, headSize)) {
-        member.result = refuse(outBox, kNotText, kCalculatorInputReason);
+        member.result = refuseWith(outBox, kNotText, kCalculatorInputReason, {}, input);
         return member;
     }
     const ConversionRequest request(input, group, group.clock);

@@ -1,5 +1,6 @@
 #include "engine/outcome.h"
 
+#include "engine/account_text.h"
 #include "engine/text_sink.h"
 
 namespace pelmox {
@@ -39,6 +40,17 @@ std::string adviceLine(const TextSink& outBox, Choice choice) {
         words += "\r\n";
     }
     return words;
+}
+
+int refuseWith(TextSink& outBox, int code, std::string_view value, std::string_view reasonLine,
+               const std::filesystem::path& source) {
+    const std::string text = fillIn(resultTexts(code).account, {value});
+    outBox.AppendText(text);
+    outBox.AppendText(reasonLine);
+    Problem failure = failureProblem(code, text, reasonLine);
+    failure.place.source = source;
+    outBox.AddProblem(failure);
+    return code;
 }
 
 }  // namespace pelmox

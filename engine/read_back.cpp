@@ -31,20 +31,13 @@ constexpr char kDamagedMember[] = "its %s\\%s does not hold together: %s";
 constexpr char kNoDocumentInGroup[] =
     "it is a group of %d variables, none of them a NoteFolio or Text Editor document";
 
-// Appends the failure's text and its reason line, where there is one, and gives it to the
-// answer.
-int reject(TextSink& outBox, int code, std::string_view value = {},
-           const std::string& reason = {}) {
-    const std::string text = fillIn(resultTexts(code).account, {value});
-    outBox.AppendText(text);
-    outBox.AppendText(reason);
-    outBox.AddProblem(failureProblem(code, text, reason));
-    return code;
+int reject(TextSink& outBox, int code, std::string_view value = {}) {
+    return refuseWith(outBox, code, value);
 }
 
 // A failure that the system gave a reason for, with the reason on a line of its own.
 int rejectFor(TextSink& outBox, int code, const fs::path& path, const std::error_code& why) {
-    return reject(outBox, code, path.u8string(), reasonLine(why));
+    return refuseWith(outBox, code, path.u8string(), reasonLine(why));
 }
 
 int rejectDamaged(TextSink& outBox, const char* text, const std::string& reason) {

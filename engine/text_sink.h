@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ public:
 
 // The account's line of advice for a choice: the sink's words and CR LF, or nothing.
 std::string adviceLine(const TextSink& outBox, Choice choice);
+
+// A run's failure: appends the result's account text, filled in with `value`, and the
+// "Reason: " line where there is one, and gives the failure to the answer; returns the code.
+int refuseWith(TextSink& outBox, int code, std::string_view value = {},
+               std::string_view reasonLine = {}, const std::filesystem::path& source = {});
 
 // Hands the account, the names line and the words on to another sink, and keeps the answer's
 // pieces in an Outcome of the caller's (its result is the caller's to set).
