@@ -3,8 +3,7 @@
 // would print and write for it; another converts several files into one group file, as pelmox-cli
 // --group does; a third checks the typed notes as that conversion reads them, in memory, for the
 // notes workshop. Nothing else of the page lives here.
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+#include <emscripten.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 #include "engine/text_road.h"
 #include "engine/ti_charset.h"
 #include "engine/warnings.h"
+#include "web/js_value.h"
 
 namespace {
 
@@ -442,8 +442,27 @@ emscripten::val check(const std::string& text, const emscripten::val& choices) {
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(pelmox) {
-    emscripten::function("convert", &convert);
-    emscripten::function("convertGroup", &convertGroup);
-    emscripten::function("check", &check);
+// The page's three calls, through web/engine_glue.js: each takes its arguments' handles over
+// and hands back its answer's.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int pelmox_convert(int fileName, int bytes, int choices) {
+    using emscripten::val;
+    return convert(val::take(fileName).as<std::string>(), val::take(bytes).as<std::string>(),
+                   val::take(choices))
+        .release();
 }
+
+EMSCRIPTEN_KEEPALIVE int pelmox_convert_group(int given, int groupName, int choices) {
+    using emscripten::val;
+    return convertGroup(val::take(given), val::take(groupName).as<std::string>(),
+                        val::take(choices))
+        .release();
+}
+
+EMSCRIPTEN_KEEPALIVE int pelmox_check(int text, int choices) {
+    using emscripten::val;
+    return check(val::take(text).as<std::string>(), val::take(choices)).release();
+}
+
+}  // extern "C"
