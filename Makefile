@@ -75,7 +75,7 @@ test-windows:
 # long names.
 WEB_DIR ?= build-web
 WEB_PACKAGES := emscripten binaryen terser dpkg-dev libmd4c-dev
-WEB_TEST_PACKAGES := g++ make cmake chromium chromium-driver python3-selenium
+WEB_TEST_PACKAGES := g++ make cmake chromium chromium-driver python3-selenium fonts-liberation
 WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 WEB_OPT := -Oz -flto
 WEB_CXXFLAGS := -std=c++17 $(WEB_OPT) -fno-exceptions -fno-rtti -Wall -Wextra -Werror -I. -MMD -MP
@@ -135,6 +135,9 @@ $(WEB_DIR)/obj/md4c.o: $(WEB_DIR)/obj/flags
 # python3-selenium lives there, whichever python3 is on PATH. axe-core, the accessibility
 # checker the test runs in the page, comes from npm at a pinned version into the build; the
 # npm of Debian's nodejs, unless a node that brings its own npm is installed.
+# The page's Arial is Liberation Sans (fonts-liberation) there, so that the checks of what
+# fits a phone's first screen measure the same font on every machine, not whichever sans-serif
+# font the machine happens to have.
 # Ends with what a first visit downloads, gzipped: figure web-first-visit-kb: KB (aim <= 100).
 AXE_VERSION := 4.14.1
 AXE_JS := $(WEB_DIR)/axe-$(AXE_VERSION)/node_modules/axe-core/axe.min.js
