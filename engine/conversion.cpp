@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <ostream>
 #include <string_view>
 #include <system_error>
 
@@ -27,20 +26,23 @@ int refuseToOpen(TextSink& outBox, const fs::path& input, const std::error_code&
     return refuseWith(outBox, kOpenFailed, input.u8string(), reasonLine(why), input);
 }
 
-// The account goes on to the caller's sink, the names line to a stream of the caller's.
-class NamesOnStream : public TextSink {
+// The account goes on to the caller's sink, the names line to a string of the caller's.
+class NamesApart : public TextSink {
 public:
-    NamesOnStream(TextSink& account, std::ostream& names) : account_(account), names_(names) {}
+    NamesApart(TextSink& account, std::string& names) : account_(account), names_(names) {}
     void AppendText(std::string_view utf8) override { account_.AppendText(utf8); }
-    void AppendNames(std::string_view line) override { names_ << line << std::flush; }
+    void AppendNames(std::string_view line) override { names_.append(line); }
     std::string ChoiceWords(Choice choice, std::string_view reading) const override {
         return account_.ChoiceWords(choice, reading);
     }
 
 private:
     TextSink& account_;
-    std::ostream& names_;
+    std::string& names_;
 };
+
+int convertBytes(const ConversionRequest& request, ByteSource& input, TextSink& outBox,
+                 fs::path& ofn);
 
 // The run itself; its answer goes to outBox piece by piece.
 int convert(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
@@ -57,6 +59,15 @@ int convert(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     if (!input.is_open()) {
         return refuseToOpen(outBox, request.input, input.error());
     }
+    return convertBytes(request, input, outBox, ofn);
+}
+
+// The same for bytes the caller holds.
+int convertBytes(const ConversionRequest& request, ByteSource& input, TextSink& outBox,
+                 fs::path& ofn) {
+    if (request.toText) {
+        return readBack(request, input, outBox, ofn);
+    }
     LineReader reader(input);
     // A calculator file goes the other way: a NoteFolio file is read back into a text, any other
     // is refused with what it is. Its first bytes tell, and the reader holds them already.
@@ -66,7 +77,7 @@ int convert(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     if (isCalculatorFile(head, headSize)) {
         // Read back from the same open input, from its start.
         errno = 0;
-        if (input.pubseekpos(0) != std::streampos(0)) {
+        if (!input.seek(0)) {
             return refuseToOpen(outBox, request.input, lastError());
         }
         return readBack(request, input, outBox, ofn);
@@ -99,14 +110,27 @@ int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     return doConv(request, outBox, ofn, answer);
 }
 
+int doConv(const ConversionRequest& request, ByteSource& input, TextSink& outBox, fs::path& ofn,
+           Outcome& answer) {
+    answer = Outcome();
+    AnswerKeeper keeper(outBox, answer);
+    answer.result = convertBytes(request, input, keeper, ofn);
+    return answer.result;
+}
+
+int doConv(const ConversionRequest& request, ByteSource& input, TextSink& outBox, fs::path& ofn) {
+    Outcome answer;
+    return doConv(request, input, outBox, ofn, answer);
+}
+
 int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
            const ConversionOptions& options) {
     return doConv(ConversionRequest(inFile, options, clock), outBox, ofn);
 }
 
 int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
-           std::ostream& names, const ConversionOptions& options) {
-    NamesOnStream sink(outBox, names);
+           std::string& names, const ConversionOptions& options) {
+    NamesApart sink(outBox, names);
     return doConv(ConversionRequest(inFile, options, clock), sink, ofn);
 }
 
