@@ -51,22 +51,6 @@ bool fitsTextVariable(const std::vector<std::uint8_t>& lines, TextSink& outBox) 
     return false;
 }
 
-// Split notes as Text Editor documents: each part's NoteFolio file becomes the document of its
-// cards, under the same header.
-bool asTextParts(std::vector<SplitPart>& parts, TextSink& outBox) {
-    for (SplitPart& part : parts) {
-        Header header;
-        std::copy_n(part.file.begin(), kHeaderSize, header.begin());
-        const std::vector<std::uint8_t> lines =
-            textLinesOfCards(part.file.data() + kHeaderSize, part.textLength);
-        if (!fitsTextVariable(lines, outBox)) {
-            return false;
-        }
-        part.file = buildTextVariableFile(header, part.calculatorName, lines);
-    }
-    return true;
-}
-
 // After result 9's list of the characters the calculator lacks: how the front end in use
 // converts the file all the same, with stand-ins.
 constexpr char kStandInsFromCliText[] =
@@ -493,17 +477,15 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         lines = textLinesOfCards(reinterpret_cast<const std::uint8_t*>(cards.text().data()),
                                  cards.length);
     }
-    if (request.split && needsSplit(cards) && (!asText || lines.size() > kMaxTextLines)) {
-        built.parts = splitCards(cards, header, nameLine.name, encoding, warnings);
+    if (request.split && (asText ? lines.size() > kMaxTextLines : needsSplit(cards))) {
+        built.parts = splitCards(cards, header, nameLine.name, encoding, request.kind, warnings);
     }
-    warnings.append(outBox, cards.listingOpen);
+    // A warning starts a line of its own, also after a title that ends in a CR alone.
+    warnings.append(outBox, cards.listingOpen || cards.listingEndsInCr);
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
     if (!built.parts.empty()) {
         listParts(outBox, built.parts);
-        if (asText && !asTextParts(built.parts, outBox)) {
-            return failed(kTextTooLong);
-        }
         return built;
     }
     if (asText) {
