@@ -186,7 +186,7 @@ int convertGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
     outBox.AppendText(fillIn(kGroupingText, {std::to_string(variables.size()), ofn.u8string()}));
     OutputName name(ofn, time);
     OutputFile out(ofn);
-    if (!out.create()) {
+    if (!out.create(Temporary::kUnnamed)) {
         ofn = name.avoidClash(outBox);
         return refuseFor(outBox, kCreateFailed, ofn, out.error());
     }

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "engine/notefolio_format.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
+#include "engine/output_set.h"
 #include "engine/text_variable_format.h"
 
 namespace pelmox {
@@ -290,7 +290,7 @@ std::string slashReason(const std::string& line, bool folderGiven) {
 int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs::path& ofn,
                 TextSink& outBox) {
     OutputFile out(ofn);
-    if (!out.create()) {
+    if (!out.create(Temporary::kUnnamed)) {
         ofn = name.avoidClash(outBox);
         return rejectFor(outBox, kCreateFailed, ofn, out.error());
     }
@@ -309,45 +309,30 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
 // single file does. ofn ends on the first part's file.
 int writeParts(const TextFile& built, const fs::path& directory, const std::string& extension,
                TextSink& outBox, fs::path& ofn) {
-    std::vector<OutputName> names;
-    std::vector<std::unique_ptr<OutputFile>> outs;
-    names.reserve(built.parts.size());
+    OutputSet parts;
     for (const SplitPart& part : built.parts) {
         const std::string fileName = built.folder + "." + part.name + extension;
-        OutputName& name = names.emplace_back(besideInput(directory, fileName), built.time);
-        ofn = name.path();
+        ofn = besideInput(directory, fileName);
         if (!isPlainFileName(fileName)) {
-            ofn = name.avoidClash(outBox);
+            ofn = OutputName(ofn, built.time).avoidClash(outBox);
             return reject(outBox, kCreateFailed, shown(ofn));
         }
-        OutputFile& out = *outs.emplace_back(std::make_unique<OutputFile>(ofn));
-        if (!out.create()) {
-            ofn = name.avoidClash(outBox);
-            return rejectFor(outBox, kCreateFailed, ofn, out.error());
-        }
-        if (!out.write(part.file.data(), part.file.size())) {
-            ofn = name.avoidClash(outBox);
-            return rejectFor(outBox, kWriteFailed, ofn, out.error());
+        if (!parts.stage(ofn, built.time, part.file.data(), part.file.size())) {
+            ofn = parts.failedPath(outBox);
+            return rejectFor(outBox, parts.failedCreating() ? kCreateFailed : kWriteFailed, ofn,
+                             parts.error());
         }
     }
-    std::vector<fs::path> committed;
     for (std::size_t at = 0; at < built.parts.size(); ++at) {
         const SplitPart& part = built.parts[at];
-        fs::path path = names[at].path();
         outBox.AppendText(fillIn(std::string(kPartLead) + "%d" + std::string(kPartArrow) + "%s\r\n",
-                                 {std::to_string(at + 1), shown(path)}));
-        if (!commitNamed(names[at], *outs[at], path, outBox,
-                         checksumLine(part.file.data(), part.file.size()))) {
-            for (const fs::path& written : committed) {
-                std::error_code ignored;
-                fs::remove(written, ignored);
-            }
-            ofn = path;
-            return rejectFor(outBox, kWriteFailed, path, outs[at]->error());
+                                 {std::to_string(at + 1), shown(parts.path(at))}));
+        if (!parts.name(at, outBox, checksumLine(part.file.data(), part.file.size()))) {
+            ofn = parts.path(at);
+            return rejectFor(outBox, kWriteFailed, ofn, parts.error());
         }
-        committed.push_back(path);
     }
-    ofn = committed.front();
+    ofn = parts.path(0);
     return kConverted;
 }
 
