@@ -465,8 +465,14 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     if (request.split && (asText ? lines.size() > kMaxTextLines : needsSplit(cards))) {
         built.parts = splitCards(cards, header, nameLine.name, encoding, request.kind, warnings);
     }
-    // A warning starts a line of its own, also after a title that ends in a CR alone.
-    warnings.append(outBox, cards.listingOpen || cards.listingEndsInCr);
+    // After a title that ends in a CR alone the warnings go on on its line, as they always
+    // have; only the cut of split notes, when it comes first, starts a line of its own there,
+    // so that no cut goes without its line.
+    bool cutFirst = warnings.has(Warnings::kCardCut);
+    for (int cause = 0; cause < Warnings::kCardCut; ++cause) {
+        cutFirst = cutFirst && !warnings.has(static_cast<Warnings::Cause>(cause));
+    }
+    warnings.append(outBox, cards.listingOpen || (cards.listingEndsInCr && cutFirst));
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
     if (!built.parts.empty()) {
