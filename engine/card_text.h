@@ -119,8 +119,8 @@ struct CardText {
     // line. What the account says next starts a line of its own only when it adds one.
     bool listingOpen = false;
     // The last listed title ends in a CR of the input's own with no LF after it (a line cut by
-    // the read capacity or by the input's end there): the listing goes on after it on the same
-    // account line, where a warning must not start.
+    // the read capacity or by the input's end there): what the account says next goes on on
+    // the same account line.
     bool listingEndsInCr = false;
     // Collected only for notes that may be split over several variables: where each card
     // starts in the text, and each kept line.
