@@ -342,6 +342,7 @@ private:
         appendShown(listed_, title, encoding_);
         outBox_.AppendText(listed_);
         cards_.listingOpen = title.empty() || (title.back() != '\n' && title.back() != '\r');
+        cards_.listingEndsInCr = !title.empty() && title.back() == '\r';
     }
 
     // Reads a line into place, storing only its first `keep` bytes.

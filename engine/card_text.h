@@ -118,6 +118,10 @@ struct CardText {
     // The last listed title has no line end: a zero byte cut it, or it is the input's last
     // line. What the account says next starts a line of its own only when it adds one.
     bool listingOpen = false;
+    // The last listed title ends in a CR of the input's own with no LF after it (a line cut by
+    // the read capacity or by the input's end there): what the account says next goes on on
+    // the same account line.
+    bool listingEndsInCr = false;
     // Collected only for notes that may be split over several variables: where each card
     // starts in the text, and each kept line.
     std::vector<std::size_t> cardStarts;

@@ -196,7 +196,7 @@ int writeGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
     };
     OutputName name(ofn, time);
     OutputFile out(ofn);
-    if (!out.create()) {
+    if (!out.create(Temporary::kUnnamed)) {
         ofn = name.avoidClash(outBox);
         return answer(refuseFor(outBox, kCreateFailed, ofn, out.error()));
     }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,12 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+
+// Linux gives a file no name until it is linked, through /proc/self/fd, in the directory it was
+// made for.
+#if defined(__linux__) && defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+#define PELMOX_UNNAMED_TEMPORARY 1
 #endif
 
 namespace pelmox {
@@ -88,6 +95,22 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+#ifdef PELMOX_UNNAMED_TEMPORARY
+// Whether an unnamed file can take a name here: through its descriptor's entry in /proc, which
+// a container or a chroot may lack. Looked at once per process.
+bool canLinkUnnamed() {
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable;
+}
+
+// The path of the descriptor's entry in /proc, which linkat follows to the file itself.
+std::string descriptorPath(int fd) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return path;
+}
+#endif
+
 }  // namespace
 
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {}
@@ -107,7 +130,26 @@ bool OutputFile::fail(std::error_code why) {
     return false;
 }
 
-bool OutputFile::create() {
+bool OutputFile::create(Temporary temporary) {
+#ifdef PELMOX_UNNAMED_TEMPORARY
+    if (temporary == Temporary::kUnnamed && canLinkUnnamed()) {
+        const fs::path directory =
+            target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+        fd_ = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            unnamed_ = true;
+            return true;
+        }
+        // A file system without unnamed files, or a directory that refuses any file: the named
+        // temporary follows, and where it fails too, it says why as it always has.
+    }
+#else
+    (void)temporary;
+#endif
+    return createNamed();
+}
+
+bool OutputFile::createNamed() {
     // The first name is the same for every file a process writes beside one target, so that a
     // run of conversions reuses it (a new name for each file costs the file system a new
     // entry); a file written beside the same target at once moves on to a name of its own.
@@ -141,8 +183,48 @@ void OutputFile::retarget(fs::path target) {
     target_ = std::move(target);
 }
 
+bool OutputFile::close() {
+    if (unnamed_ || fd_ < 0) {
+        return fd_ >= 0 || closed_;
+    }
+    errno = 0;
+    closed_ = closeFile(fd_) == 0;
+    fd_ = -1;
+    return closed_ || fail(lastError());
+}
+
+bool OutputFile::linkUnnamed() {
+#ifdef PELMOX_UNNAMED_TEMPORARY
+    // The link names the whole file at once and, like the exclusive create, never replaces a
+    // name that is taken (not even by a dangling link).
+    errno = 0;
+    if (::linkat(AT_FDCWD, descriptorPath(fd_).c_str(), AT_FDCWD, target_.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0) {
+        taken_ = errno == EEXIST;
+        return fail(lastError());  // still open: it may take another name
+    }
+    errno = 0;
+    const bool closed = closeFile(fd_) == 0;
+    fd_ = -1;
+    if (!closed) {
+        // The system may say only now that the bytes did not all reach the file: it goes.
+        const std::error_code why = lastError();
+        std::error_code ignored;
+        fs::remove(target_, ignored);
+        return fail(why);
+    }
+    committed_ = true;
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool OutputFile::commit() {
     taken_ = false;
+    if (unnamed_) {
+        return fd_ >= 0 && linkUnnamed();
+    }
     if (fd_ >= 0) {
         errno = 0;
         closed_ = closeFile(fd_) == 0;

@@ -15,6 +15,7 @@
 #include "engine/notefolio_text.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
+#include "engine/output_set.h"
 #include "engine/text_variable_format.h"
 #include "engine/warnings.h"
 
@@ -128,14 +129,13 @@ ReadDocument noteFolioDocument(NoteFolioFile file) {
     return document;
 }
 
-// Writes the document's text to the wanted path, or the first free name after it, with its
-// account; ofn holds the text's path.
-int writeDocument(const ConversionRequest& request, const ReadDocument& document,
-                  const std::string& sourceName, const fs::path& source, const fs::path& wanted,
-                  TextSink& outBox, fs::path& ofn, const std::string& warning = {}) {
-    ofn = wanted;
-    outBox.AppendText(fillIn("Reading %s => %s\r\n", {source.u8string(), ofn.u8string()}) + kRule);
-    const NoteFolioText text = noteFolioText(document.file, sourceName);
+// The account of a document read back, up to its writing: where its text goes (`wanted`), its
+// names, the titles, the totals and what would not come back.
+void accountDocument(const ReadDocument& document, const NoteFolioText& text,
+                     const fs::path& source, const fs::path& wanted, TextSink& outBox,
+                     const std::string& warning) {
+    outBox.AppendText(fillIn("Reading %s => %s\r\n", {source.u8string(), wanted.u8string()}) +
+                      kRule);
     outBox.AppendText(fillIn("Signature %s, folder %s, variable %s\r\n",
                              {document.file.signature, text.folder, text.name}));
     outBox.AppendText(warning);
@@ -165,6 +165,24 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
             }
         }
     }
+}
+
+std::string wroteLine(const NoteFolioText& text) {
+    return fillIn("Wrote %d lines of text.\r\n", {std::to_string(text.lines)});
+}
+
+const std::uint8_t* bytesOf(const std::string& text) {
+    return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+// Writes the document's text to the wanted path, or the first free name after it, with its
+// account; ofn holds the text's path.
+int writeDocument(const ConversionRequest& request, const ReadDocument& document,
+                  const std::string& sourceName, const fs::path& source, const fs::path& wanted,
+                  TextSink& outBox, fs::path& ofn, const std::string& warning = {}) {
+    ofn = wanted;
+    const NoteFolioText text = noteFolioText(document.file, sourceName);
+    accountDocument(document, text, source, wanted, outBox, warning);
 
     WrittenFile written;
     written.kind = WrittenFile::kText;
@@ -179,18 +197,18 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
     };
     OutputName name(ofn, request.clock());
     OutputFile out(ofn);
-    if (!out.create()) {
+    if (!out.create(Temporary::kUnnamed)) {
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kCreateFailed, ofn, out.error()));
     }
-    if (!out.write(reinterpret_cast<const std::uint8_t*>(text.text.data()), text.text.size())) {
+    if (!out.write(bytesOf(text.text), text.text.size())) {
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
     if (!commitNamed(name, out, ofn, outBox, {})) {
         return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
-    outBox.AppendText(fillIn("Wrote %d lines of text.\r\n", {std::to_string(text.lines)}));
+    outBox.AppendText(wroteLine(text));
     return answer(kConverted);
 }
 
@@ -291,10 +309,48 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
     }
     outBox.AppendText(fillIn("Reading group %s: %d variables\r\n",
                              {inFile.u8string(), std::to_string(group.variables.size())}));
-    // The texts of one group are written whole or not at all: a failure takes back the texts
-    // written before it, which this run made under names nothing had.
-    std::vector<fs::path> written;
-    for (const Member& member : members) {
+    // The texts of one group are written whole or not at all: each is staged before any takes
+    // its name, and a failure to name one takes back the texts named before it.
+    const std::string sourceName = inFile.filename().u8string();
+    std::vector<NoteFolioText> texts(members.size());
+    OutputSet written;
+    // The answer names every text: written once all are, none where the group failed.
+    std::vector<WrittenFile> answered;
+    auto answerTexts = [&](int result) {
+        for (WrittenFile& file : answered) {
+            file.written = result == kConverted;
+            outBox.AddFile(file);
+        }
+        return result;
+    };
+    auto answerText = [&](const GroupVariable& variable, const fs::path& path) {
+        WrittenFile& file = answered.emplace_back();
+        file.kind = WrittenFile::kText;
+        file.folder = calculatorText(variable.folder);
+        file.name = calculatorText(variable.name);
+        file.path = path;
+        file.clashed = path != textPath(file.folder, file.name);
+    };
+    for (std::size_t at = 0; at < members.size(); ++at) {
+        const Member& member = members[at];
+        if (!member.skipped.empty()) {
+            continue;
+        }
+        texts[at] = noteFolioText(member.document.file, sourceName);
+        const fs::path wanted = textPath(calculatorText(member.variable->folder),
+                                         calculatorText(member.variable->name));
+        if (!written.stage(wanted, request.clock(), bytesOf(texts[at].text),
+                           texts[at].text.size())) {
+            ofn = written.failedPath(outBox);
+            answerText(*member.variable, ofn);
+            return answerTexts(rejectFor(outBox,
+                                         written.failedCreating() ? kCreateFailed : kWriteFailed,
+                                         ofn, written.error()));
+        }
+    }
+    std::size_t staged = 0;
+    for (std::size_t at = 0; at < members.size(); ++at) {
+        const Member& member = members[at];
         const GroupVariable& variable = *member.variable;
         const std::string folder = calculatorText(variable.folder);
         const std::string name = calculatorText(variable.name);
@@ -302,19 +358,18 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
             outBox.AppendText(fillIn("Skipping %s\\%s: %s.\r\n", {folder, name, member.skipped}));
             continue;
         }
-        const int result = writeDocument(request, member.document, inFile.filename().u8string(),
-                                         inFile, textPath(folder, name), outBox, ofn);
-        if (result != kConverted) {
-            for (const fs::path& text : written) {
-                std::error_code ignored;
-                fs::remove(text, ignored);
-            }
-            return result;
+        accountDocument(member.document, texts[at], inFile, written.path(staged), outBox, {});
+        const bool named = written.name(staged, outBox, {});
+        answerText(variable, written.path(staged));
+        if (!named) {
+            ofn = written.path(staged);
+            return answerTexts(rejectFor(outBox, kWriteFailed, ofn, written.error()));
         }
-        written.push_back(ofn);
+        outBox.AppendText(wroteLine(texts[at]));
+        ++staged;
     }
-    ofn = written.front();
-    return kConverted;
+    ofn = written.path(0);
+    return answerTexts(kConverted);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Notes past one variable's limits (kMaxCardText bytes of card text, 255 cards) as several
-// variables: each holds whole cards, and only a card longer than one variable is cut, at a
-// line end. The parts are named from the variable name and a number, and built in memory.
+// Notes past one variable's limits as several variables of the kind asked for, each measured in
+// that kind's units (a NoteFolio document: kMaxCardText bytes of card text and 255 cards; a
+// Text Editor document: kMaxTextLines bytes of lines as well): each holds whole cards, and only
+// a card longer than one variable is cut, at a line end. The parts are named from the variable
+// name and a number, and built in memory.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,7 @@ namespace pelmox {
 // The most cards one variable holds: its card-count byte counts no more.
 inline constexpr int kMaxCardsPerVariable = 255;
 
-// Whether collected cards need more than one variable.
+// Whether collected cards need more than one NoteFolio variable.
 bool needsSplit(const CardText& cards);
 
 // One variable of split notes, finished in memory.
@@ -29,10 +31,10 @@ struct SplitPart {
     std::string name;            // as the host spells it, for the file name and the account
     std::string calculatorName;  // calculator bytes, at most kMaxNameLength
     int cards = 0;
-    std::size_t textLength = 0;  // of its card text
-    std::string firstTitle;      // the first line of its first and last card, as the
-    std::string lastTitle;       // calculator shows them (UTF-8)
-    std::vector<std::uint8_t> file;
+    std::size_t textLength = 0;      // of its card text
+    std::string firstTitle;          // the first line of its first and last card, as the
+    std::string lastTitle;           // calculator shows them (UTF-8)
+    std::vector<std::uint8_t> file;  // the finished file of the kind asked for
 };
 
 // The name of part `number` of `parts`: the name's first characters and the number, within
@@ -44,12 +46,13 @@ struct PartName {
 };
 PartName partName(std::string_view name, Encoding encoding, int number, int parts);
 
-// Splits the cards (collected with split) into variables: each part gets `header` (its label
-// and folder already set) with its own length, count and name. A card longer than a variable
-// is cut at the last line end that fits (inside a line only when no line end does), noted in
-// warnings.
+// Splits the cards (collected with split) into variables of the kind: each part gets `header`
+// (its label and folder already set) with its own length, count and name. A card longer than
+// a variable is cut at the last line end that fits (inside a line only when no line end does),
+// noted in warnings.
 std::vector<SplitPart> splitCards(const CardText& cards, const Header& header,
-                                  std::string_view name, Encoding encoding, Warnings& warnings);
+                                  std::string_view name, Encoding encoding, VariableKind kind,
+                                  Warnings& warnings);
 
 // The account's list of the parts, after the totals.
 void listParts(TextSink& outBox, const std::vector<SplitPart>& parts);

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "engine/notefolio_format.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
+#include "engine/output_set.h"
 #include "engine/text_variable_format.h"
 
 namespace pelmox {
@@ -50,22 +50,6 @@ bool fitsTextVariable(const std::vector<std::uint8_t>& lines, TextSink& outBox) 
     outBox.AppendText(text);
     outBox.AddProblem(failureProblem(kTextTooLong, text));
     return false;
-}
-
-// Split notes as Text Editor documents: each part's NoteFolio file becomes the document of its
-// cards, under the same header.
-bool asTextParts(std::vector<SplitPart>& parts, TextSink& outBox) {
-    for (SplitPart& part : parts) {
-        Header header;
-        std::copy_n(part.file.begin(), kHeaderSize, header.begin());
-        const std::vector<std::uint8_t> lines =
-            textLinesOfCards(part.file.data() + kHeaderSize, part.textLength);
-        if (!fitsTextVariable(lines, outBox)) {
-            return false;
-        }
-        part.file = buildTextVariableFile(header, part.calculatorName, lines);
-    }
-    return true;
 }
 
 // Result 9 lists this many of the characters the calculator lacks, and counts the rest.
@@ -342,7 +326,7 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
         return result;
     };
     OutputFile out(ofn);
-    if (!out.create()) {
+    if (!out.create(Temporary::kUnnamed)) {
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kCreateFailed, ofn, out.error()));
     }
@@ -371,52 +355,37 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
         part.clashed = path != besideInput(directory, built.folder + "." + part.name + extension);
         outBox.AddFile(part);
     };
-    std::vector<OutputName> names;
-    std::vector<std::unique_ptr<OutputFile>> outs;
-    names.reserve(built.parts.size());
-    for (const SplitPart& part : built.parts) {
+    OutputSet parts;
+    for (std::size_t at = 0; at < built.parts.size(); ++at) {
+        const SplitPart& part = built.parts[at];
         const std::string fileName = built.folder + "." + part.name + extension;
-        OutputName& name = names.emplace_back(besideInput(directory, fileName), built.time);
-        ofn = name.path();
-        const std::size_t at = names.size() - 1;
+        ofn = besideInput(directory, fileName);
         if (!isPlainFileName(fileName)) {
-            ofn = name.avoidClash(outBox);
+            ofn = OutputName(ofn, built.time).avoidClash(outBox);
             answerPart(at, ofn, false);
             return reject(outBox, kCreateFailed, shown(ofn));
         }
-        OutputFile& out = *outs.emplace_back(std::make_unique<OutputFile>(ofn));
-        if (!out.create()) {
-            ofn = name.avoidClash(outBox);
+        if (!parts.stage(ofn, built.time, part.file.data(), part.file.size())) {
+            ofn = parts.failedPath(outBox);
             answerPart(at, ofn, false);
-            return rejectFor(outBox, kCreateFailed, ofn, out.error());
-        }
-        if (!out.write(part.file.data(), part.file.size())) {
-            ofn = name.avoidClash(outBox);
-            answerPart(at, ofn, false);
-            return rejectFor(outBox, kWriteFailed, ofn, out.error());
+            return rejectFor(outBox, parts.failedCreating() ? kCreateFailed : kWriteFailed, ofn,
+                             parts.error());
         }
     }
-    std::vector<fs::path> committed;
     for (std::size_t at = 0; at < built.parts.size(); ++at) {
         const SplitPart& part = built.parts[at];
-        fs::path path = names[at].path();
-        outBox.AppendText(fillIn("Part %d => %s\r\n", {std::to_string(at + 1), shown(path)}));
-        if (!commitNamed(names[at], *outs[at], path, outBox,
-                         checksumLine(part.file.data(), part.file.size()))) {
-            for (const fs::path& written : committed) {
-                std::error_code ignored;
-                fs::remove(written, ignored);
-            }
-            ofn = path;
-            answerPart(at, path, false);
-            return rejectFor(outBox, kWriteFailed, path, outs[at]->error());
+        outBox.AppendText(
+            fillIn("Part %d => %s\r\n", {std::to_string(at + 1), shown(parts.path(at))}));
+        if (!parts.name(at, outBox, checksumLine(part.file.data(), part.file.size()))) {
+            ofn = parts.path(at);
+            answerPart(at, ofn, false);
+            return rejectFor(outBox, kWriteFailed, ofn, parts.error());
         }
-        committed.push_back(path);
     }
-    for (std::size_t at = 0; at < committed.size(); ++at) {
-        answerPart(at, committed[at], true);
+    for (std::size_t at = 0; at < parts.size(); ++at) {
+        answerPart(at, parts.path(at), true);
     }
-    ofn = committed.front();
+    ofn = parts.path(0);
     return kConverted;
 }
 
@@ -550,23 +519,28 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         lines = textLinesOfCards(reinterpret_cast<const std::uint8_t*>(cards.text().data()),
                                  cards.length);
     }
-    if (request.split && needsSplit(cards) && (!asText || lines.size() > kMaxTextLines)) {
-        built.parts = splitCards(cards, header, nameLine.name, encoding, warnings);
+    if (request.split && (asText ? lines.size() > kMaxTextLines : needsSplit(cards))) {
+        built.parts = splitCards(cards, header, nameLine.name, encoding, request.kind, warnings);
     }
     // A NoteFolio file of more cards than its count byte holds: the account advises the split.
     const bool adviseSplit = built.parts.empty() && !asText && warnings.has(Warnings::kCardCount);
     if (adviseSplit) {
         warnings.advise(Warnings::kCardCount, Choice::kSplit);
     }
-    warnings.append(outBox, cards.listingOpen, request.input);
+    // After a title that ends in a CR alone the warnings go on on its line, as they always
+    // have; only the cut of split notes, when it comes first, starts a line of its own there,
+    // so that no cut goes without its line.
+    bool cutFirst = warnings.has(Warnings::kCardCut);
+    for (int cause = 0; cause < Warnings::kCardCut; ++cause) {
+        cutFirst = cutFirst && !warnings.has(static_cast<Warnings::Cause>(cause));
+    }
+    warnings.append(outBox, cards.listingOpen || (cards.listingEndsInCr && cutFirst),
+                    request.input);
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
                                      {std::to_string(cards.length), std::to_string(cards.count)}));
     outBox.AddCounts(cards.count, cards.length, static_cast<int>(built.parts.size()));
     if (!built.parts.empty()) {
         listParts(outBox, built.parts);
-        if (asText && !asTextParts(built.parts, outBox)) {
-            return failed(kTextTooLong);
-        }
         return built;
     }
     if (asText) {

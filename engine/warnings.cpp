@@ -280,11 +280,11 @@ void noteCardCount(Warnings& warnings, int count, int line) {
     }
 }
 
-void noteCardCut(Warnings& warnings, int line, std::size_t column) {
+void noteCardCut(Warnings& warnings, int line, std::size_t column, std::size_t holds) {
     warnings.note(Warnings::kCardCut, line, column,
                   fillIn("a card is longer than one document holds (%d bytes), so it is cut "
                          "there and goes on in the next document.",
-                         {std::to_string(kMaxCardText)}));
+                         {std::to_string(holds)}));
 }
 
 void noteNames(Warnings& warnings, std::string_view folder, std::string_view hostFolder,

@@ -115,8 +115,9 @@ void noteZeroByte(Warnings& warnings, int line, std::size_t column);
 void noteCardCount(Warnings& warnings, int count, int line);
 
 // Notes a card of split notes that is longer than one variable holds: it is cut where line
-// `line`, column `column` goes on in the next variable.
-void noteCardCut(Warnings& warnings, int line, std::size_t column);
+// `line`, column `column` goes on in the next variable. `holds` is the size that made the cut:
+// the bytes of card text, or of a Text Editor document's lines, one variable holds.
+void noteCardCut(Warnings& warnings, int line, std::size_t column, std::size_t holds);
 
 // Notes the folder and the variable name (calculator bytes; host spelling for the account)
 // when the calculator may not take them. The folder is checked only when the line named it;

@@ -588,6 +588,33 @@ TEST_F(CliTest, ReadBackRefusalsExitTenAndEleven) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"damaged.v2y", "shopping.txt"}));
 }
 
+// --kind=text --split of many short lines, past one Text Editor document's size though within
+// one NoteFolio document's, gives two documents whose lines are the input's in order.
+TEST_F(CliTest, TextEditorSplitOfManyShortLines) {
+    const fs::path input = dir / "many.txt";
+    std::string notes = "main\\many\n=\n";
+    for (int line = 1; line <= 30000; ++line) {
+        notes += std::to_string(line % 10) + "\n";
+    }
+    writeBytes(input, notes);
+    const CliRun run = cli("--kind=text --split " + quoted(input));
+    EXPECT_EQ(run.status, 0) << run.out.substr(run.out.size() -
+                                               std::min<std::size_t>(400, run.out.size()));
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"main.many1.v2t", "main.many2.v2t", "many.txt"}));
+    std::string lines;
+    for (const char* part : {"main.many1.v2t", "main.many2.v2t"}) {
+        const std::string file = readBytes(dir / part);
+        ASSERT_GT(file.size(), 0x5Au + 4);
+        lines += (lines.empty() ? "" : "\r") + file.substr(0x5A, file.size() - 0x5A - 4);
+    }
+    std::string expected;
+    for (int line = 1; line <= 30000; ++line) {
+        expected += (line == 1 ? " " : "\r ") + std::to_string(line % 10);
+    }
+    EXPECT_TRUE(SameBytes(expected, lines));
+}
+
 // --kind=text writes a Text Editor document, --group one group file of every input, and a
 // group file read back gives one text per document, named with the group's name in front.
 TEST_F(CliTest, TextEditorDocumentsAndGroups) {

@@ -92,5 +92,45 @@ TEST(OutputFileTest, CreateFailsWhereNoFileCanBe) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
+#ifdef __linux__
+// An unnamed temporary is no entry of the directory until its commit links it under the target;
+// the link never replaces a file, and a file that never took a name leaves nothing.
+TEST(OutputFileTest, AnUnnamedTemporaryTakesOnlyAFreeName) {
+    ScratchDir dir;
+    {
+        OutputFile out(dir / "a.v2y");
+        ASSERT_TRUE(out.create(Temporary::kUnnamed));
+        ASSERT_TRUE(write(out, "new"));
+        EXPECT_TRUE(out.close());  // stays open: the link needs it
+        EXPECT_EQ(dir.names(), std::vector<std::string>{});
+        test::writeBytes(dir / "a.v2y", "old");
+        EXPECT_FALSE(out.commit());
+        EXPECT_TRUE(out.taken());
+        EXPECT_EQ(out.error(), std::errc::file_exists);
+        out.retarget(dir / "b.v2y");
+        ASSERT_TRUE(out.commit());
+    }
+    EXPECT_TRUE(SameBytes("old", readBytes(dir / "a.v2y")));
+    EXPECT_TRUE(SameBytes("new", readBytes(dir / "b.v2y")));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.v2y", "b.v2y"}));
+    {
+        OutputFile out(dir / "c.v2y");
+        ASSERT_TRUE(out.create(Temporary::kUnnamed));
+        ASSERT_TRUE(write(out, "half"));
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.v2y", "b.v2y"}));
+}
+#endif
+
+// Where no file can be, an unnamed temporary fails as a named one does, for the same reason.
+TEST(OutputFileTest, AnUnnamedTemporaryFailsWhereNoFileCanBe) {
+    ScratchDir dir;
+    OutputFile out(dir / "missing" / "a.v2y");
+    EXPECT_FALSE(out.create(Temporary::kUnnamed));
+    EXPECT_EQ(out.error(), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace pelmox

@@ -112,6 +112,19 @@ std::vector<SplitCase> cases() {
              "Part 2: physik2, 1 card, 25523 bytes, \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
              "...\" to \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb...\"\r\n",
          ""});
+    // A part takes cards up to its limit exactly: the first two cards and the zero between
+    // them are 40000 + 1 + 25522 = 65523 bytes, and the third card goes on in a second part.
+    all.push_back(
+        {"a part is filled to exactly 65523 bytes",
+         "notes\\physik",
+         {a40000, std::string(25521, 'b') + "\n", "c\n"},
+         {{"notes.physik1.v2y", "physik1", {a40000, std::string(25521, 'b') + "\n"}},
+          {"notes.physik2.v2y", "physik2", {"c\n"}}},
+         "Split into 2 documents " + kListHead +
+             "Part 1: physik1, 2 cards, 65523 bytes, \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+             "...\" to \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb...\"\r\n"
+             "Part 2: physik2, 1 card, 2 bytes, \"c\" to \"c\"\r\n",
+         ""});
     all.push_back({"255 cards: one document",
                    "notes\\physik",
                    numberedCards(1, 255),
@@ -213,6 +226,16 @@ std::vector<SplitCase> cases() {
                     {"notes.physik3.v2y", "physik3", {lines(45, 99), "tail\n"}}},
                    "",
                    "Warning: Line 660, column 1" + kCutWarning});
+    // A title line of 65533 bytes and its CR LF runs past the read capacity by its LF, which is
+    // read as a line of its own: the title is listed ending in a CR alone, and the warning of
+    // its cut still starts a line of its own.
+    all.push_back({"a title longer than a document is cut with a warning",
+                   "x\\big",
+                   {std::string(65533, 'a') + "\r\n"},
+                   {{"x.big1.v2y", "big1", {std::string(65523, 'a')}},
+                    {"x.big2.v2y", "big2", {std::string(10, 'a') + "\r\n\n"}}},
+                   "",
+                   "Warning: Line 3, column 65524" + kCutWarning});
     all.push_back({"UTF-8 text past the buffer",
                    "notes\\physik",
                    {piLines(400, 100), piLines(400, 100)},
@@ -237,9 +260,14 @@ protected:
     fs::path ofn;
 };
 
+// Every "Warning: " line; one that does not start a line of the account is kept with what
+// stands before it on its line, so that it differs from the expected line.
 std::string warningLines(const std::string& account) {
     std::string found;
     for (std::size_t at = 0; (at = account.find("Warning: ", at)) != std::string::npos;) {
+        if (at > 0 && account[at - 1] != '\n') {
+            at = account.rfind('\n', at) + 1;
+        }
         const std::size_t end = account.find("\r\n", at) + 2;
         found += account.substr(at, end - at);
         at = end;

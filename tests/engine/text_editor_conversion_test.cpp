@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/conversion.h"
 #include "engine/group_file.h"
@@ -246,6 +247,92 @@ TEST_F(TextEditorConversionTest, CardsBeyondTheCountAndTheSplit) {
         pages += cardsOfTextLines(text.lines, text.cursor).pages;
     }
     EXPECT_EQ(pages, 7);
+}
+
+// The pages of each part a Text Editor split wrote, read with Pelmox's own reader.
+std::vector<int> pagesOfParts(const fs::path& dir, const std::vector<std::string>& parts) {
+    std::vector<int> pages;
+    for (const std::string& part : parts) {
+        const std::string file = readBytes(dir / part);
+        const GroupReading reading = parseGroupFile({file.begin(), file.end()});
+        EXPECT_EQ(reading.fault, GroupFault::kNone) << part << reading.reason;
+        if (reading.variables.size() != 1) {
+            return {};
+        }
+        const TextDataReading text = parseTextData(reading.variables[0].data);
+        EXPECT_EQ(text.fault, TextDataFault::kNone) << part << text.reason;
+        pages.push_back(cardsOfTextLines(text.lines, text.cursor).pages);
+    }
+    return pages;
+}
+
+// The split measures a Text Editor document in its own units: 30,000 lines of one digit are
+// 60,000 bytes of card text, within one NoteFolio document, but 89,999 bytes of lines. The
+// first document holds 21,844 lines (3 bytes each, less the last CR: exactly 65,531 bytes),
+// the card is cut there with the warning, and the rest make the second document.
+TEST_F(TextEditorConversionTest, SplitsInTheDocumentsOwnSize) {
+    std::string text = "main\\many\n=\n";
+    for (int line = 1; line <= 30000; ++line) {
+        text += std::to_string(line % 10) + "\n";
+    }
+    writeBytes(dir / "many.txt", text);
+    ConversionOptions split = asText();
+    split.split = true;
+    ASSERT_EQ(convert(dir / "many.txt", split), kConverted) << account.text;
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"main.many1.v2t", "main.many2.v2t", "many.txt"}));
+    EXPECT_NE(account.text.find("\nWarning: Line 21847, column 1: a card is longer than one "
+                                "document holds (65531 bytes), so it is cut there and goes on in "
+                                "the next document.\r\n"),
+              std::string::npos)
+        << account.text.substr(account.text.size() - 600);
+    EXPECT_NE(account.text.find("Got of 60000 bytes of text data in 1 cards.\r\n"
+                                "Split into 2 documents (at most 65523 bytes of card text and 255 "
+                                "cards each):\r\n"
+                                "Part 1: many1, 1 card, 43688 bytes, \"1\" to \"1\"\r\n"
+                                "Part 2: many2, 1 card, 16312 bytes, \"5\" to \"5\"\r\n"),
+              std::string::npos)
+        << account.text.substr(account.text.size() - 600);
+    EXPECT_EQ(readBytes(dir / "main.many1.v2t").size(), 65531u + 94u);
+    EXPECT_EQ(pagesOfParts(dir.path(), {"main.many1.v2t", "main.many2.v2t"}),
+              (std::vector<int>{1, 1}));
+}
+
+// A Text Editor part takes pages up to its size exactly: twelve lines of 99 bytes (1,211
+// bytes of lines) and a line of 64,318 bytes (64,319), with the break between the pages, are
+// 65,531 bytes of lines in 65,520 bytes of card text; a third card of one letter goes on in
+// a second document, although a NoteFolio part would still hold it.
+TEST_F(TextEditorConversionTest, APartIsFilledToTheDocumentsSizeExactly) {
+    std::string text = "main\\full\n=\n";
+    for (int line = 0; line < 12; ++line) {
+        text += std::string(99, 'x') + "\n";
+    }
+    text += "=\n" + std::string(64318, 'y') + "\n=\nc\n";
+    writeBytes(dir / "full.txt", text);
+    ConversionOptions split = asText();
+    split.split = true;
+    ASSERT_EQ(convert(dir / "full.txt", split), kConverted) << account.text;
+    EXPECT_EQ(account.text.find("Warning: "), std::string::npos) << account.text;
+    EXPECT_EQ(pagesOfParts(dir.path(), {"main.full1.v2t", "main.full2.v2t"}),
+              (std::vector<int>{2, 1}));
+    EXPECT_EQ(readBytes(dir / "main.full1.v2t").size(), 65531u + 94u);
+}
+
+// Notes that split into Text Editor documents before their own size was measured split the
+// same way: a part holds no more pages than a NoteFolio part holds cards, so 300 cards of 250
+// bytes (75,299 bytes of lines) make documents of 255 and 45 pages.
+TEST_F(TextEditorConversionTest, ASplitDocumentHoldsNoMoreThanANoteFolioPart) {
+    std::string text = "main\\cards\n";
+    for (int card = 0; card < 300; ++card) {
+        text += "=\n" + std::string(249, 'a' + card % 26) + "\n";
+    }
+    writeBytes(dir / "cards.txt", text);
+    ConversionOptions split = asText();
+    split.split = true;
+    ASSERT_EQ(convert(dir / "cards.txt", split), kConverted) << account.text;
+    EXPECT_EQ(account.text.find("Warning: "), std::string::npos) << account.text;
+    EXPECT_EQ(pagesOfParts(dir.path(), {"main.cards1.v2t", "main.cards2.v2t"}),
+              (std::vector<int>{255, 45}));
 }
 
 }  // namespace

@@ -126,6 +126,46 @@ TEST(TifilesGroupOracleTest, ReadsEveryTextVariablePelmoxWrites) {
     EXPECT_EQ(read.checksum, 0x05EBu);
 }
 
+// Notes past one Text Editor document's size, split with --kind=text: libtifiles reads each
+// part as one TEXT variable whose lines are the notes' lines in order, 21,844 in the first
+// (exactly the 65,531 bytes of lines a document holds) and the remaining 8,156 in the second.
+TEST(TifilesGroupOracleTest, ReadsEveryPartOfATextEditorSplit) {
+    std::string notes = "main\\many\n=\n";
+    std::string lines[2];
+    for (int line = 1; line <= 30000; ++line) {
+        const std::string digit = std::to_string(line % 10);
+        notes += digit + "\n";
+        std::string& part = lines[line <= 21844 ? 0 : 1];
+        part += (part.empty() ? " " : "\r ") + digit;
+    }
+    ASSERT_EQ(lines[0].size(), kMaxTextLines);
+    for (const ModelCase& m : kModels) {
+        test::ScratchDir dir;
+        test::writeBytes(dir / "many.txt", notes);
+        ConversionOptions options;
+        options.model = m.model;
+        options.kind = VariableKind::kText;
+        options.split = true;
+        test::StringSink account;
+        fs::path ofn;
+        ASSERT_EQ(doConv(dir / "many.txt", account, ofn, test::fixedTime, options), kConverted)
+            << account.text.substr(account.text.size() - 300);
+        for (int part = 0; part < 2; ++part) {
+            const std::string name = "many" + std::to_string(part + 1);
+            const fs::path path = dir / ("main." + name + "." + m.prefix + "t");
+            const test::TifilesContent read = test::readAllWithTifiles(path);
+            ASSERT_TRUE(read.read) << path;
+            EXPECT_EQ(read.fileModel, m.fileModel) << path;
+            EXPECT_EQ(read.contentModel, m.contentModel) << path;
+            ASSERT_EQ(read.entries.size(), 1u) << path;
+            EXPECT_EQ(read.entries[0].name, name);
+            EXPECT_EQ(read.entries[0].type, 0x0B) << path;
+            EXPECT_TRUE(SameBytes(textData(lines[part]), read.entries[0].data)) << path;
+            EXPECT_EQ(read.checksum, read.storedChecksum) << path;
+        }
+    }
+}
+
 // Pelmox's single files for a model: NoteFolio and TEXT, in two folders, in an order that
 // mixes the folders.
 std::vector<std::vector<std::uint8_t>> singleFiles(Model model) {
