@@ -187,7 +187,7 @@ fuzz-variable-file: fuzz-setup
 # dbus gives the window's start a session bus of its own, as a desktop has.
 BENCH_ARGS ?=
 bench: deps
-	scripts/install-deps.sh libbenchmark-dev libxcb1-dev dbus
+	scripts/install-deps.sh libbenchmark-dev libxcb1-dev dbus libticonv-dev
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DPELMOX_BUILD_BENCH=ON \
 		-DPELMOX_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target pelmox_bench
