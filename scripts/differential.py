@@ -148,7 +148,7 @@ def cases_of_file(source, path, tag):
     if name.lower().endswith(CALCULATOR_EXTENSIONS):
         return [Case(source, "%s-%s" % (tag, mode or "back"), [(name, data)], [mode] if mode else [],
                      "read-backs", 1) for mode in ("", "--to-text")]
-    if "variable_file" in source:
+    if "variable_file" in source or "variable_file" in os.path.dirname(path):
         # The variable-file fuzzer's bytes: a calculator file under no name of its kind.
         return [Case(source, "%s-as%s-%s" % (tag, ext, mode or "back"), [("in" + ext, data)],
                      [mode] if mode else [], "read-backs", 1)
@@ -289,14 +289,16 @@ def compare(clis, work, case, library):
 def main():
     parser = argparse.ArgumentParser(
         description="Compares two builds of pelmox-cli over the same inputs.",
-        usage=__doc__.split("\n\n")[1].strip())
-    parser.add_argument("reference")
-    parser.add_argument("new")
-    parser.add_argument("work")
-    parser.add_argument("extra", nargs="*")
-    parser.add_argument("--corpora", action="store_true")
-    parser.add_argument("--bench-inputs")
-    parser.add_argument("--jobs", type=int, default=2)
+        usage=__doc__.split("\n\n")[1].strip()[len("Usage: "):])
+    parser.add_argument("reference", help="the pelmox-cli to compare with")
+    parser.add_argument("new", help="the pelmox-cli compared")
+    parser.add_argument("work", help="a folder for the runs, emptied first")
+    parser.add_argument("extra", nargs="*", help="more files or folders of inputs")
+    parser.add_argument("--corpora", action="store_true",
+                        help="add every corpus of the project and the benchmarks' inputs")
+    parser.add_argument("--bench-inputs", metavar="DIR",
+                        help="the benchmarks' inputs already written (bench/write_inputs)")
+    parser.add_argument("--jobs", type=int, default=2, help="cases run at once (2)")
     options = parser.parse_intermixed_args()
     clis = [os.path.abspath(options.reference), os.path.abspath(options.new)]
     work = os.path.abspath(options.work)
