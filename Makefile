@@ -199,10 +199,11 @@ fuzz-variable-file: fuzz-setup
 
 # Benchmarks: each figure beside its floor, alternating in rounds, ending in one line per figure
 # ("figure NAME: RATIO (aim <= AIM) met|missed"). BENCH_ARGS takes --rounds N and --only NAME.
-# dbus gives the window's start a session bus of its own, as a desktop has.
+# dbus gives the window's start a session bus of its own, as a desktop has; libticonv times the
+# calculator field's own character step beside split-group-1mib, in the benchmark alone.
 BENCH_ARGS ?=
 bench: deps
-	scripts/install-deps.sh libbenchmark-dev libxcb1-dev dbus
+	scripts/install-deps.sh libbenchmark-dev libxcb1-dev dbus libticonv-dev
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DPELMOX_BUILD_BENCH=ON \
 		-DPELMOX_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target pelmox_bench

@@ -12,8 +12,8 @@ namespace pelmox::bench {
 
 // doconv-bound, with the two floor ratios for information.
 void benchDoConv(int rounds, const std::vector<std::string>& only);
-// split-group-1mib.
-void benchSplitGroup(int rounds);
+// split-group-1mib, with split-group-ticonv for information.
+void benchSplitGroup(int rounds, const std::vector<std::string>& only);
 // cli-1000-files.
 void benchThousandFiles(int rounds);
 // cli-memory-largest, cli-memory-10mb.

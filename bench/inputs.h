@@ -33,6 +33,10 @@ const fs::path& megabyteNotes();
 // 1,000 small texts in scratch()/small.
 const std::vector<std::string>& smallInputs();
 
+// Every input above written into `dir`, under the same names (big.txt, comments.txt, kurs.txt
+// and small/n0000.txt ...), for a comparison of two builds over them (bench/write_inputs.cpp).
+void writeInputs(const fs::path& dir);
+
 void removeMatching(const fs::path& dir, const std::string& extension);
 
 // Whether the figure or group `name` was asked for (everything when `only` is empty).

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     if (wanted(only, "doconv")) {
         benchDoConv(rounds, only);
     }
-    if (wanted(only, "split-group-1mib")) {
-        benchSplitGroup(rounds);
+    if (wanted(only, "split-group")) {
+        benchSplitGroup(rounds, only);
     }
     if (wanted(only, "cli-1000")) {
         benchThousandFiles(rounds);
