@@ -3,7 +3,8 @@
 # MinGW-w64 toolchain, and prints the prefix it lives in. The prefix is a cache outside the clone
 # whose name carries the Qt version and a hash of the configure choices below; a prefix that is
 # there is reused as it is. A build that fails or is interrupted never leaves a prefix behind:
-# it is installed into a scratch folder and renamed into place only when complete.
+# it is installed into a scratch folder and renamed into place only when complete; an interrupted
+# build resumes where it stopped.
 # Usage: scripts/qt-mingw.sh [JOBS]   (prints the prefix on the last line of standard output)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,17 +61,29 @@ add_deb_src
 
 echo "Building Qt ${version%%+*} for Windows from Debian's source once, into $prefix." >&2
 echo "The first build takes the better part of an hour on two cores; later runs reuse it." >&2
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelmox-qt-mingw.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-# The very version of the host Qt, whose tools must match the sources.
-(cd "$work" && apt-get source -qq "qt6-base=$version" >/dev/null)
-src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+# The source and the build tree stay beside the cache until the prefix is complete, so that a
+# build that was interrupted (a session or a CI run that ended) goes on where it stopped
+# instead of starting again. A link there that leads nowhere any more is dropped.
+work=$cache/.build-${version%%+*}-$hash
+[ -L "$work" ] && [ ! -d "$work" ] && rm -f "$work"
+mkdir -p "$work"
+sources=("$work"/qt6-base-*/)
+if [ ! -d "${sources[0]}" ]; then
+    # The very version of the host Qt, whose tools must match the sources.
+    (cd "$work" && apt-get source -qq "qt6-base=$version" >/dev/null)
+    sources=("$work"/qt6-base-*/)
+fi
+src=${sources[0]%/}
+rm -rf "$cache"/.staging.*
 staging=$(mktemp -d "$cache/.staging.XXXXXX")
-trap 'rm -rf "$work" "$staging"' EXIT
-cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${configure_choices[@]}" >"$work/configure.log" 2>&1 \
-    || { tail -n 40 "$work/configure.log" >&2; exit 1; }
+trap 'rm -rf "$staging"' EXIT
+if [ ! -f "$work/build/build.ninja" ]; then
+    cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${configure_choices[@]}" >"$work/configure.log" 2>&1 \
+        || { tail -n 40 "$work/configure.log" >&2; rm -rf "$work/build"; exit 1; }
+fi
 cmake --build "$work/build" -j"$jobs" >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log" >&2; exit 1; }
 DESTDIR=$staging cmake --install "$work/build" >/dev/null
 mv "$staging$prefix" "$prefix"
+rm -rf "$(readlink -f "$work")" "$work"
 echo "$prefix"
