@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/group_file.h"
 #include "engine/group_road.h"
+#include "engine/variable_file.h"
 #include "figures.h"
 #include "helpers.h"
 #include "in_process.h"
@@ -83,7 +83,7 @@ void benchSplitGroup(int rounds) {
     std::printf("%s: %ju bytes of notes => a group of %zu variables, %zu bytes\n",
                 megabyteNotes().filename().string().c_str(),
                 static_cast<std::uintmax_t>(fs::file_size(megabyteNotes())),
-                pelmox::parseGroupFile(bytes).variables.size(), bytes.size());
+                pelmox::readVariableFile(bytes).variables.size(), bytes.size());
     registerSide("split-group", timeSplitGroup, 10);
     registerSide("split-group-floor", timeSplitGroupFloor, 10);
     for (int i = 0; i < 10; ++i) {  // warm the caches and the heap

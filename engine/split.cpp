@@ -115,8 +115,8 @@ PartName partName(std::string_view name, Encoding encoding, int number, int part
     return part;
 }
 
-std::vector<SplitPart> splitCards(const CardText& cards, const Header& header,
-                                  std::string_view name, Encoding encoding, Warnings& warnings) {
+std::vector<SplitPart> splitCards(const CardText& cards, std::string_view name, Encoding encoding,
+                                  Warnings& warnings) {
     const std::uint8_t* const text = cards.file.data() + kHeaderSize;
     std::vector<Piece> pieces;
     for (std::size_t card = 0; card < cards.cardStarts.size(); ++card) {
@@ -151,17 +151,15 @@ std::vector<SplitPart> splitCards(const CardText& cards, const Header& header,
         part.firstTitle = shownTitle(text, pieces[plan.first]);
         part.lastTitle = shownTitle(text, pieces[plan.first + plan.count - 1]);
 
-        part.file.assign(plan.length + kFileOverhead, 0);
-        std::uint8_t* out = part.file.data() + kHeaderSize;
+        part.contents.assign(plan.length + kContentsOverhead, 0);
+        std::uint8_t* out = part.contents.data() + kCardTextAt;
         for (std::size_t piece = plan.first; piece < plan.first + plan.count; ++piece) {
             if (piece != plan.first) {
                 *out++ = 0;  // the zero that ends the card before
             }
             out = std::copy(text + pieces[piece].begin, text + pieces[piece].end, out);
         }
-        Header own = header;
-        completeHeader(own, plan.length, plan.count, part.calculatorName);
-        finishVariableFile(own, part.file.data(), plan.length);
+        finishNoteFolioContents(part.contents.data(), plan.length, plan.count);
     }
     return parts;
 }

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "engine/account_text.h"
+#include "engine/byte_order.h"
 #include "engine/encoding_advice.h"
 #include "engine/failure_reason.h"
 #include "engine/missing_characters.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
 
 namespace pelmox {
 
@@ -51,18 +52,16 @@ bool fitsTextVariable(const std::vector<std::uint8_t>& lines, TextSink& outBox) 
     return false;
 }
 
-// Split notes as Text Editor documents: each part's NoteFolio file becomes the document of its
-// cards, under the same header.
+// Split notes as Text Editor documents: each part's cards become the document's pages.
 bool asTextParts(std::vector<SplitPart>& parts, TextSink& outBox) {
     for (SplitPart& part : parts) {
-        Header header;
-        std::copy_n(part.file.begin(), kHeaderSize, header.begin());
         const std::vector<std::uint8_t> lines =
-            textLinesOfCards(part.file.data() + kHeaderSize, part.textLength);
+            textLinesOfCards(part.contents.data() + kCardTextAt, part.textLength);
         if (!fitsTextVariable(lines, outBox)) {
             return false;
         }
-        part.file = buildTextVariableFile(header, part.calculatorName, lines);
+        part.type = kTextType;
+        part.contents = textEditorContents(lines);
     }
     return true;
 }
@@ -220,8 +219,8 @@ int rejectCharacter(TextSink& outBox, const InputFault& fault, FrontEnd frontEnd
 
 // The account line of a finished file's checksum, its last two bytes.
 std::string checksumLine(const std::uint8_t* file, std::size_t size) {
-    const unsigned checksum = file[size - 2] | file[size - 1] << 8;
-    return fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)});
+    const unsigned checksum = le16(file + size - kChecksumSize);
+    return fillIn("File checksum: %x (%d)\r\n", {hexNumber(checksum), std::to_string(checksum)});
 }
 
 // Where the file starts with a byte-order mark that the encoding asked for reads otherwise.
@@ -327,8 +326,15 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
                TextSink& outBox, fs::path& ofn) {
     std::vector<OutputName> names;
     std::vector<std::unique_ptr<OutputFile>> outs;
+    std::vector<std::vector<std::uint8_t>> files;
     names.reserve(built.parts.size());
     for (const SplitPart& part : built.parts) {
+        Variable variable = built.variable;
+        variable.name = part.calculatorName;
+        variable.type = part.type;
+        variable.contents = part.contents;
+        const std::vector<std::uint8_t>& file =
+            files.emplace_back(writeVariableFile(built.head, {variable}));
         const std::string fileName = built.folder + "." + part.name + extension;
         OutputName& name = names.emplace_back(besideInput(directory, fileName), built.time);
         ofn = name.path();
@@ -341,19 +347,18 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
             ofn = name.avoidClash(outBox);
             return rejectFor(outBox, kCreateFailed, ofn, out.error());
         }
-        if (!out.write(part.file.data(), part.file.size())) {
+        if (!out.write(file.data(), file.size())) {
             ofn = name.avoidClash(outBox);
             return rejectFor(outBox, kWriteFailed, ofn, out.error());
         }
     }
     std::vector<fs::path> committed;
     for (std::size_t at = 0; at < built.parts.size(); ++at) {
-        const SplitPart& part = built.parts[at];
         fs::path path = names[at].path();
         outBox.AppendText(fillIn(std::string(kPartLead) + "%d" + std::string(kPartArrow) + "%s\r\n",
                                  {std::to_string(at + 1), shown(path)}));
         if (!commitNamed(names[at], *outs[at], path, outBox,
-                         checksumLine(part.file.data(), part.file.size()))) {
+                         checksumLine(files[at].data(), files[at].size()))) {
             for (const fs::path& written : committed) {
                 std::error_code ignored;
                 fs::remove(written, ignored);
@@ -456,11 +461,10 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     noteForcedEncoding(warnings, forced, request.encoding, request.frontEnd);
     noteNameLine(warnings, nameLine, calculator, encoding, built.folder, built.name);
 
-    Header header = prepareHeader(request.model);
     built.time = request.clock();
     const std::string label = "pelmox:" + timeStamp(built.time);
     outBox.AppendText(fillIn("Inserting label: %s\r\n", {label}));
-    setComment(header, label);
+    built.head = fileHead(request.model, label);
 
     built.cards =
         collectCards(reader, outBox, encoding, &warnings, request.replaceMissing, request.split);
@@ -481,10 +485,10 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         outBox.AppendText(forcedLine);
         return failed(kNoCalculatorCharacter);
     }
-    if (request.keepFolder) {
-        setFolder(header, calculator.folder);
-    }
+    built.variable.folder = request.keepFolder ? calculator.folder : kDefaultFolder;
+    built.variable.name = calculator.name;
     const bool asText = request.kind == VariableKind::kText;
+    built.variable.type = asText ? kTextType : kNoteFolioType;
     // A Text Editor document counts no cards, and its own limit is the size of its lines: it is
     // split only when they pass it.
     std::vector<std::uint8_t> lines;
@@ -494,7 +498,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
                                  cards.length);
     }
     if (request.split && needsSplit(cards) && (!asText || lines.size() > kMaxTextLines)) {
-        built.parts = splitCards(cards, header, nameLine.name, encoding, warnings);
+        built.parts = splitCards(cards, nameLine.name, encoding, warnings);
     }
     warnings.append(outBox, cards.listingOpen);
     outBox.AppendText(kRule + fillIn("Got of %d bytes of text data in %d cards.\r\n",
@@ -512,21 +516,31 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         }
         outBox.AppendText(
             fillIn(kTextVariableText, {std::to_string(lines.size()), std::to_string(cards.count)}));
-        built.textVariable = buildTextVariableFile(header, calculator.name, lines);
+        built.variable.contents = textEditorContents(lines);
+        built.textVariable = writeVariableFile(built.head, {built.variable});
         built.size = built.textVariable.size();
         return built;
     }
     if (warnings.has(Warnings::kCardCount)) {
         outBox.AppendText(splitAdvice(request.frontEnd));
     }
-    completeHeader(header, cards.length, cards.count, calculator.name);
-    built.size = finishVariableFile(header, built.cards.file.data(), cards.length);
+    built.size = finishNoteFolioFile(built.head, built.variable, built.cards.file.data(),
+                                     cards.length, cards.count);
     return built;
 }
 
+Variable TextFile::document() const {
+    Variable document = variable;
+    if (document.type == kNoteFolioType) {
+        const std::uint8_t* const contents = cards.file.data() + kContentsStartOffset;
+        document.contents.assign(contents, contents + cards.length + kContentsOverhead);
+    }
+    return document;
+}
+
 const char* variableExtension(const ConversionOptions& options) {
-    return options.kind == VariableKind::kText ? textExtension(options.model)
-                                               : modelFile(options.model).extension;
+    return extensionOf(options.model, options.kind == VariableKind::kText ? FileKind::kTextEditor
+                                                                          : FileKind::kNoteFolio);
 }
 
 int convertText(const ConversionRequest& request, LineReader& reader, InputFile& input,

@@ -21,6 +21,7 @@
 #include "engine/conversion.h"
 #include "engine/group_road.h"
 #include "engine/line_source.h"
+#include "engine/model_facts.h"
 #include "engine/option_names.h"
 #include "engine/text_road.h"
 #include "engine/ti_charset.h"
@@ -421,9 +422,32 @@ emscripten::val check(const std::string& text, const emscripten::val& choices) {
     return answer;
 }
 
+// The engine's table of model facts for the page: each model's --model value, name and
+// extensions, and a document's limits, so that the page shows what the engine writes.
+emscripten::val facts() {
+    emscripten::val models = emscripten::val::array();
+    for (const pelmox::Model model : pelmox::kModels) {
+        const pelmox::ModelFacts& f = pelmox::modelFacts(model);
+        emscripten::val one = emscripten::val::object();
+        one.set("value", std::string(f.option));
+        one.set("name", std::string(f.name));
+        one.set("noteFolio", std::string(f.noteFolioExtension));
+        one.set("text", std::string(f.textEditorExtension));
+        one.set("group", std::string(f.groupExtension));
+        models.call<void>("push", one);
+    }
+    emscripten::val answer = emscripten::val::object();
+    answer.set("models", models);
+    answer.set("maxCardText", static_cast<double>(pelmox::kMaxCardText));
+    answer.set("maxCards", pelmox::kMaxCardsPerVariable);
+    answer.set("maxTextLines", static_cast<double>(pelmox::kMaxTextLines));
+    return answer;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(pelmox) {
+    emscripten::function("facts", &facts);
     emscripten::function("convert", &convert);
     emscripten::function("convertGroup", &convertGroup);
     emscripten::function("check", &check);
