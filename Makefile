@@ -66,23 +66,25 @@ test-windows:
 # forbid it.
 #
 # Built for size, as the first visit downloads all of it: -Oz with link-time optimisation;
-# WebAssembly's own exceptions (the engine's one try/catch) rather than emscripten's, whose
-# JavaScript trampolines wrap every call that may throw; emscripten's small allocator; and the
-# browsers those exceptions need anyway (Chrome and Edge 95, Firefox 100, Safari 15.2), so that
-# no support for older ones is shipped. Then binaryen's wasm-opt once more on the module, and
-# terser over the glue, which emscripten leaves with its long names.
+# no exceptions and no run-time type information (the engine throws none and asks for none);
+# the wrapper's few calls through a small glue of our own (web/js_value.h, web/engine_glue.js)
+# rather than embind, whose run-time JavaScript and type registry cost more than the engine's
+# input and output; emscripten's small allocator; and no support shipped for browsers older than
+# the page has always asked for (Chrome and Edge 95, Firefox 100, Safari 15.2). Then binaryen's
+# wasm-opt once more on the module, and terser over the glue, which emscripten leaves with its
+# long names.
 WEB_DIR ?= build-web
 WEB_PACKAGES := emscripten binaryen terser dpkg-dev libmd4c-dev
-WEB_TEST_PACKAGES := g++ make cmake chromium chromium-driver python3-selenium
+WEB_TEST_PACKAGES := g++ make cmake chromium chromium-driver python3-selenium fonts-liberation
 WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
-WEB_OPT := -Oz -flto -fwasm-exceptions
-WEB_CXXFLAGS := -std=c++17 $(WEB_OPT) -Wall -Wextra -Werror -I. -MMD -MP
+WEB_OPT := -Oz -flto
+WEB_CXXFLAGS := -std=c++17 $(WEB_OPT) -fno-exceptions -fno-rtti -Wall -Wextra -Werror -I. -MMD -MP
 WEB_CFLAGS := -Oz -flto -MMD -MP
-WEB_LDFLAGS := $(WEB_OPT) --bind -sMODULARIZE=1 -sEXPORT_NAME=createPelmox \
+WEB_LDFLAGS := $(WEB_OPT) --pre-js web/engine_glue.js -sMODULARIZE=1 -sEXPORT_NAME=createPelmox \
 	-sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc \
 	-sTEXTDECODER=2 -sSUPPORT_LONGJMP=0 -sWASM_BIGINT=1 -sMIN_CHROME_VERSION=95 \
 	-sMIN_EDGE_VERSION=95 -sMIN_FIREFOX_VERSION=100 -sMIN_SAFARI_VERSION=150200
-WEB_WASM_OPT := -Oz --converge --enable-exception-handling --enable-bulk-memory \
+WEB_WASM_OPT := -Oz --converge --enable-bulk-memory \
 	--enable-sign-ext --enable-mutable-globals
 WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(wildcard engine/*.cpp) web/pelmox_web.cpp) \
 	$(WEB_DIR)/obj/md4c.o
@@ -100,18 +102,28 @@ web-site: $(WEB_DIR)/pelmox.js
 
 # Linked in link/, so that a failed pass leaves no pelmox.js that looks finished; pelmox.js
 # fetches pelmox.wasm by that name, which both steps keep.
-$(WEB_DIR)/pelmox.js: $(WEB_OBJECTS)
+$(WEB_DIR)/pelmox.js: $(WEB_OBJECTS) web/engine_glue.js $(WEB_DIR)/link/flags
 	@mkdir -p $(WEB_DIR)/link
-	$(WEB_ENV) em++ $(WEB_LDFLAGS) $^ -o $(WEB_DIR)/link/pelmox.js
+	$(WEB_ENV) em++ $(WEB_LDFLAGS) $(WEB_OBJECTS) -o $(WEB_DIR)/link/pelmox.js
 	wasm-opt $(WEB_WASM_OPT) $(WEB_DIR)/link/pelmox.wasm -o $(WEB_DIR)/pelmox.wasm
 	$(WEB_ENV) terser $(WEB_DIR)/link/pelmox.js --ecma 2020 --compress passes=2 --mangle \
 		-o $@
 
-$(WEB_DIR)/obj/%.o: %.cpp
+# Built again when the flags change: each file changes only then.
+$(WEB_DIR)/obj/flags: FORCE
+	@mkdir -p $(@D)
+	@echo '$(WEB_CXXFLAGS) | $(WEB_CFLAGS)' | cmp -s - $@ || echo '$(WEB_CXXFLAGS) | $(WEB_CFLAGS)' >$@
+$(WEB_DIR)/link/flags: FORCE
+	@mkdir -p $(@D)
+	@echo '$(WEB_LDFLAGS) | $(WEB_WASM_OPT)' | cmp -s - $@ || echo '$(WEB_LDFLAGS) | $(WEB_WASM_OPT)' >$@
+.PHONY: FORCE
+FORCE:
+
+$(WEB_DIR)/obj/%.o: %.cpp $(WEB_DIR)/obj/flags
 	@mkdir -p $(@D)
 	$(WEB_ENV) em++ $(WEB_CXXFLAGS) -isystem $(MD4C_DIR) -c $< -o $@
 
-$(WEB_DIR)/obj/md4c.o:
+$(WEB_DIR)/obj/md4c.o: $(WEB_DIR)/obj/flags
 	@mkdir -p $(@D)
 	$(WEB_ENV) emcc $(WEB_CFLAGS) -c $(MD4C_DIR)/md4c.c -o $@
 
@@ -123,6 +135,9 @@ $(WEB_DIR)/obj/md4c.o:
 # python3-selenium lives there, whichever python3 is on PATH. axe-core, the accessibility
 # checker the test runs in the page, comes from npm at a pinned version into the build; the
 # npm of Debian's nodejs, unless a node that brings its own npm is installed.
+# The page's Arial is Liberation Sans (fonts-liberation) there, so that the checks of what
+# fits a phone's first screen measure the same font on every machine, not whichever sans-serif
+# font the machine happens to have.
 # Ends with what a first visit downloads, gzipped: figure web-first-visit-kb: KB (aim <= 100).
 AXE_VERSION := 4.14.1
 AXE_JS := $(WEB_DIR)/axe-$(AXE_VERSION)/node_modules/axe-core/axe.min.js

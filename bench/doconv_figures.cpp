@@ -70,14 +70,6 @@ void benchmarkBarrier(void* p) {
     asm volatile("" : : "g"(p) : "memory");
 }
 
-// An input held in memory, as a stream.
-class MemoryInput : public std::streambuf {
-public:
-    explicit MemoryInput(std::string& bytes) {
-        setg(bytes.data(), bytes.data(), bytes.data() + bytes.size());
-    }
-};
-
 // The conversion's own work on the largest input, without a file, as the engine does it
 // (buildTextFile): the encoding decision, the name line, the label, the cards, their listing
 // and the finished file, from the bytes in memory. What doConv does beyond this is the file
@@ -97,7 +89,7 @@ double timeWorkInMemory() {
     const double copySeconds = secondsSince(copyStart);
     NullSink sink;
     const auto start = Clock::now();
-    MemoryInput memory(bytes);
+    pelmox::MemorySource memory(bytes);
     pelmox::LineReader reader(memory);
     const pelmox::TextFile built =
         pelmox::buildTextFile(request, reader, sink, [](const auto&, const auto&) {});

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <ostream>
 #include <string_view>
 #include <system_error>
 
@@ -29,16 +28,16 @@ int refuseToOpen(TextSink& outBox, const fs::path& input, const std::error_code&
     return kOpenFailed;
 }
 
-// The account goes on to the caller's sink, the names line to a stream of the caller's.
-class NamesOnStream : public TextSink {
+// The account goes on to the caller's sink, the names line to a string of the caller's.
+class NamesApart : public TextSink {
 public:
-    NamesOnStream(TextSink& account, std::ostream& names) : account_(account), names_(names) {}
+    NamesApart(TextSink& account, std::string& names) : account_(account), names_(names) {}
     void AppendText(std::string_view utf8) override { account_.AppendText(utf8); }
-    void AppendNames(std::string_view line) override { names_ << line << std::flush; }
+    void AppendNames(std::string_view line) override { names_.append(line); }
 
 private:
     TextSink& account_;
-    std::ostream& names_;
+    std::string& names_;
 };
 
 }  // namespace
@@ -57,6 +56,13 @@ int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     if (!input.is_open()) {
         return refuseToOpen(outBox, request.input, input.error());
     }
+    return doConv(request, input, outBox, ofn);
+}
+
+int doConv(const ConversionRequest& request, ByteSource& input, TextSink& outBox, fs::path& ofn) {
+    if (request.toText) {
+        return readBack(request, input, outBox, ofn);
+    }
     LineReader reader(input);
     // A calculator file goes the other way: a NoteFolio file is read back into a text, any other
     // is refused with what it is. Its first bytes tell, and the reader holds them already.
@@ -66,7 +72,7 @@ int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn) {
     if (isCalculatorFile(head, headSize)) {
         // Read back from the same open input, from its start.
         errno = 0;
-        if (input.pubseekpos(0) != std::streampos(0)) {
+        if (!input.seek(0)) {
             return refuseToOpen(outBox, request.input, lastError());
         }
         return readBack(request, input, outBox, ofn);
@@ -92,8 +98,8 @@ int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalC
 }
 
 int doConv(const fs::path& inFile, TextSink& outBox, fs::path& ofn, const LocalClock& clock,
-           std::ostream& names, const ConversionOptions& options) {
-    NamesOnStream sink(outBox, names);
+           std::string& names, const ConversionOptions& options) {
+    NamesApart sink(outBox, names);
     return doConv(ConversionRequest(inFile, options, clock), sink, ofn);
 }
 

@@ -8,8 +8,9 @@
 #pragma once
 
 #include <filesystem>
-#include <iosfwd>
+#include <string>
 
+#include "engine/byte_source.h"
 #include "engine/request.h"
 #include "engine/result.h"
 #include "engine/text_sink.h"
@@ -22,12 +23,17 @@ namespace pelmox {
 // as it was.
 int doConv(const ConversionRequest& request, TextSink& outBox, std::filesystem::path& ofn);
 
+// The same for input bytes that the caller holds (the page's file): the request's input path
+// names them, and the output goes beside it, but it is never opened.
+int doConv(const ConversionRequest& request, ByteSource& input, TextSink& outBox,
+           std::filesystem::path& ofn);
+
 // The same for an input path, the clock and the options.
 int doConv(const std::filesystem::path& inFile, TextSink& outBox, std::filesystem::path& ofn,
            const LocalClock& clock = readLocalTime, const ConversionOptions& options = {});
 
-// The same, with the names line written to `names` instead of the sink's channel.
+// The same, with the names line appended to `names` instead of going to the sink's channel.
 int doConv(const std::filesystem::path& inFile, TextSink& outBox, std::filesystem::path& ofn,
-           const LocalClock& clock, std::ostream& names, const ConversionOptions& options = {});
+           const LocalClock& clock, std::string& names, const ConversionOptions& options = {});
 
 }  // namespace pelmox

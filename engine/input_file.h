@@ -4,22 +4,24 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <streambuf>
 #include <system_error>
 
+#include "engine/byte_source.h"
 #include "engine/failure_reason.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace pelmox {
 
-class InputFile : public std::streambuf {
+class InputFile : public ByteSource {
 public:
     explicit InputFile(const std::filesystem::path& path) {
         errno = 0;
@@ -39,11 +41,11 @@ public:
     bool is_open() const {
         return fd_ >= 0;
     }
-    // Why it did not open, as the system said it.
+    // Why it did not open, or why a read failed, as the system said it.
     const std::error_code& error() const {
         return error_;
     }
-    void close() {
+    void close() override {
         if (fd_ >= 0) {
 #ifdef _WIN32
             ::_close(fd_);
@@ -54,70 +56,68 @@ public:
         }
     }
 
-protected:
-    std::streamsize xsgetn(char* s, std::streamsize n) override {
-        std::streamsize got = 0;
-        if (gptr() < egptr() && n > 0) {  // the byte underflow() read ahead
-            *s++ = *gbump1();
-            ++got;
-            --n;
-        }
+    std::size_t read(std::uint8_t* dst, std::size_t n) override {
+        std::size_t got = 0;
         // Until the count or the end: a read may return less than it was asked for.
-        while (n > 0) {
-            const std::streamsize part = readSome(s, n);
+        while (got < n) {
+            const long part = readSome(dst + got, n - got);
             if (part <= 0) {
                 break;
             }
-            s += part;
-            got += part;
-            n -= part;
+            got += static_cast<std::size_t>(part);
         }
         return got;
     }
-    int_type underflow() override {
-        if (readSome(&ahead_, 1) != 1) {
-            return traits_type::eof();
-        }
-        setg(&ahead_, &ahead_, &ahead_ + 1);
-        return traits_type::to_int_type(ahead_);
-    }
-    pos_type seekpos(pos_type pos, std::ios_base::openmode) override {
-        setg(nullptr, nullptr, nullptr);
+    bool seek(std::uint64_t offset) override {
 #ifdef _WIN32
-        const bool moved = fd_ >= 0 && ::_lseeki64(fd_, static_cast<long long>(pos), SEEK_SET) >= 0;
+        return fd_ >= 0 && ::_lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) >= 0;
 #else
-        const bool moved = fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) >= 0;
+        return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 #endif
-        return moved ? pos : pos_type(off_type(-1));
+    }
+    bool size(std::uint64_t& bytes) const override {
+#ifdef _WIN32
+        struct _stat64 status;
+        if (fd_ < 0 || ::_fstat64(fd_, &status) != 0) {
+            return false;
+        }
+#else
+        struct stat status;
+        if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
+            return false;
+        }
+#endif
+        bytes = static_cast<std::uint64_t>(status.st_size);
+        return true;
     }
 
 private:
-    char* gbump1() {
-        char* at = gptr();
-        gbump(1);
-        return at;
-    }
     // One read of at most n bytes; 0 at the end, less on an error (which ends the input the
-    // same way).
-    std::streamsize readSome(char* s, std::streamsize n) {
+    // same way, and is kept).
+    long readSome(std::uint8_t* dst, std::size_t n) {
         if (fd_ < 0) {
             return -1;
         }
         for (;;) {
+            errno = 0;
 #ifdef _WIN32
-            const int part = ::_read(fd_, s, static_cast<unsigned>(n > 1 << 30 ? 1 << 30 : n));
+            const int part =
+                ::_read(fd_, dst, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
 #else
-            const ssize_t part = ::read(fd_, s, static_cast<std::size_t>(n));
+            const ssize_t part = ::read(fd_, dst, n);
 #endif
-            if (part >= 0 || errno != EINTR) {
-                return static_cast<std::streamsize>(part);
+            if (part >= 0) {
+                return static_cast<long>(part);
+            }
+            if (errno != EINTR) {
+                error_ = lastError();
+                return -1;
             }
         }
     }
 
     int fd_ = -1;
     std::error_code error_;
-    char ahead_ = 0;
 };
 
 }  // namespace pelmox

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ios>
 
 #include "engine/spare_buffer.h"
 
@@ -49,7 +48,7 @@ std::size_t characterCount(const std::uint8_t* text, std::size_t size) {
 
 }  // namespace
 
-LineReader::LineReader(std::streambuf& in, std::size_t start)
+LineReader::LineReader(ByteSource& in, std::size_t start)
     : in_(&in), block_(takeSpare(spareBlock, kBlockSize + kSlack)), start_(start) {
     if (start_ != 0) {
         rewind();
@@ -68,10 +67,8 @@ bool LineReader::refill() {
     end_ = 0;
     const bool first = !filled_;
     filled_ = true;
-    const std::streamsize got = in_->sgetn(reinterpret_cast<char*>(block_.data()),
-                                           static_cast<std::streamsize>(kBlockSize));
-    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-    // A stream returns fewer bytes than asked for only at its end (or on an error, which ends
+    end_ = in_->read(block_.data(), kBlockSize);
+    // A source returns fewer bytes than asked for only at its end (or on an error, which ends
     // the input the same way).
     drained_ = end_ < kBlockSize;
     if (first && drained_ && start_ == 0) {
@@ -207,19 +204,19 @@ std::string LineReader::wholeBytes() {
         return std::string(reinterpret_cast<const char*>(bytes), size);
     }
     std::string all;
-    in_->pubseekpos(0, std::ios_base::in);
-    std::vector<char> chunk(kBlockSize);
-    std::streamsize got;
-    while ((got = in_->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size()))) > 0) {
-        all.append(chunk.data(), static_cast<std::size_t>(got));
+    in_->seek(0);
+    std::vector<std::uint8_t> chunk(kBlockSize);
+    for (std::size_t got; (got = in_->read(chunk.data(), chunk.size())) > 0;) {
+        all.append(reinterpret_cast<const char*>(chunk.data()), got);
     }
     rewind();
     return all;
 }
 
 void LineReader::hold(std::string text) {
-    held_ = std::make_unique<std::stringbuf>(std::move(text), std::ios_base::in);
-    in_ = held_.get();
+    heldText_ = std::move(text);
+    held_ = MemorySource(heldText_);
+    in_ = &held_;
     next_ = end_ = start_ = 0;
     filled_ = whole_ = drained_ = plain_ = zeroFree_ = eof_ = false;
     line_ = 0;
@@ -240,12 +237,9 @@ bool LineReader::endsLinesAtCr() {
         return carriageReturn;
     }
     // Rare: a first block without LF. The rest is read through once.
-    std::vector<char> chunk(kBlockSize);
-    std::streamsize got;
+    std::vector<std::uint8_t> chunk(kBlockSize);
     bool lineFeed = false;
-    while (!lineFeed &&
-           (got = in_->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size()))) > 0) {
-        const auto n = static_cast<std::size_t>(got);
+    for (std::size_t n; !lineFeed && (n = in_->read(chunk.data(), chunk.size())) > 0;) {
         lineFeed = std::memchr(chunk.data(), '\n', n) != nullptr;
         carriageReturn = carriageReturn || std::memchr(chunk.data(), '\r', n) != nullptr;
     }
@@ -279,7 +273,7 @@ InputEncoding LineReader::chooseEncoding(EncodingChoice choice) {
         return InputEncoding{};
     }
     if (!wholeInput(bytes, size)) {
-        in_->pubseekpos(0, std::ios_base::in);  // from the first byte again
+        in_->seek(0);  // from the first byte again
         reading = decideEncoding(*in_, choice);
     } else if (!plain_ || choice != EncodingChoice::kAuto) {
         reading = decideEncoding(bytes, size, choice);
@@ -298,7 +292,7 @@ bool LineReader::firstUtf8Character(std::string& character, int& line, std::size
     if (whole) {
         reading = decideEncoding(bytes, size, EncodingChoice::kAuto);
     } else {
-        in_->pubseekpos(0, std::ios_base::in);
+        in_->seek(0);
         reading = decideEncoding(*in_, EncodingChoice::kAuto);
     }
     bool found = false;
@@ -324,24 +318,19 @@ bool LineReader::firstUtf8Character(std::string& character, int& line, std::size
         const std::uint8_t* from = bytes;
         std::size_t n = size;
         if (!whole) {
-            in_->pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
+            in_->seek(start_);
             chunk.resize(kBlockSize + 3);
         }
         for (;;) {
             if (!whole) {
-                const std::streamsize got = in_->sgetn(reinterpret_cast<char*>(chunk.data()),
-                                                       static_cast<std::streamsize>(kBlockSize));
-                n = got > 0 ? static_cast<std::size_t>(got) : 0;
+                n = in_->read(chunk.data(), kBlockSize);
                 from = chunk.data();
             }
             const std::ptrdiff_t at = n == 0 ? -1 : scan(from, n);
             if (at >= 0) {
                 std::size_t have = n - static_cast<std::size_t>(at);
                 if (!whole && have < 4) {  // the character may go on in the next chunk
-                    const std::streamsize more =
-                        in_->sgetn(reinterpret_cast<char*>(chunk.data() + n),
-                                   static_cast<std::streamsize>(4 - have));
-                    have += more > 0 ? static_cast<std::size_t>(more) : 0;
+                    have += in_->read(chunk.data() + n, 4 - have);
                 }
                 char32_t c = 0;
                 const std::size_t length = decodeUtf8(from + at, have, c);
@@ -370,7 +359,7 @@ void LineReader::rewind() {
         next_ = start_;  // the block still holds the input
         return;
     }
-    in_->pubseekpos(static_cast<std::streamoff>(start_), std::ios_base::in);
+    in_->seek(start_);
     next_ = end_ = 0;
     filled_ = true;  // what the block held is no longer the start of the input
     whole_ = plain_ = zeroFree_ = drained_ = false;

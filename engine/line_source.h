@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/byte_source.h"
 #include "engine/text_encoding.h"
 
 namespace pelmox {
@@ -34,7 +33,7 @@ class LineReader {
 public:
     // The input starts `start` bytes in (after a byte-order mark): reads and rewind() begin
     // there.
-    explicit LineReader(std::streambuf& in, std::size_t start = 0);
+    explicit LineReader(ByteSource& in, std::size_t start = 0);
     ~LineReader();  // the block is kept for the next reader on this thread
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -133,8 +132,9 @@ private:
     // where the block holds it and copied once.
     std::size_t readHeld(std::uint8_t* dst, std::size_t capacity, std::size_t keep);
 
-    std::streambuf* in_;
-    std::unique_ptr<std::stringbuf> held_;  // the copy in memory, once there is one
+    ByteSource* in_;
+    std::string heldText_;  // the copy in memory, once there is one
+    MemorySource held_;
     std::vector<std::uint8_t> block_;
     std::size_t next_ = 0;   // first unread byte of the block
     std::size_t end_ = 0;    // end of the bytes read into the block

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <ios>
-#include <sstream>
 #include <utility>
 
 #include "engine/account_text.h"
@@ -474,7 +473,7 @@ MarkdownNotes markdownNotes(std::string_view markdown, const fs::path& input, En
     return notes;
 }
 
-int throughMarkdown(const ConversionRequest& request, LineReader& reader, InputFile& input,
+int throughMarkdown(const ConversionRequest& request, LineReader& reader, ByteSource& input,
                     TextSink& outBox, const LayoutRoad& road) {
     const InputEncoding reading = reader.chooseEncoding(request.encoding);
     std::string text;
@@ -487,7 +486,7 @@ int throughMarkdown(const ConversionRequest& request, LineReader& reader, InputF
     if (text.empty()) {
         // An empty file, or no text in its encoding: the layout's road says so, as for any
         // text, from the file's first byte.
-        input.pubseekpos(0, std::ios_base::in);
+        input.seek(0);
         LineReader again(input);
         return road(request, again, Warnings());
     }
@@ -495,7 +494,7 @@ int throughMarkdown(const ConversionRequest& request, LineReader& reader, InputF
     if (!notes.namedAfterFile.empty()) {
         outBox.AppendText(fillIn(kNamedAfterFileText, {notes.namedAfterFile}));
     }
-    std::stringbuf layout(notes.layout, std::ios_base::in);
+    MemorySource layout(notes.layout);
     LineReader cards(layout);
     cards.placeLines(&notes.places);
     ConversionRequest layoutRequest = request;
@@ -512,7 +511,7 @@ int throughMarkdown(const ConversionRequest& request, LineReader& reader, InputF
     return result;
 }
 
-int convertMarkdown(const ConversionRequest& request, LineReader& reader, InputFile& input,
+int convertMarkdown(const ConversionRequest& request, LineReader& reader, ByteSource& input,
                     TextSink& outBox, fs::path& ofn) {
     return throughMarkdown(
         request, reader, input, outBox,

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/input_file.h"
+#include "engine/byte_source.h"
 #include "engine/line_source.h"
 #include "engine/request.h"
 #include "engine/text_sink.h"
@@ -47,12 +47,12 @@ using LayoutRoad =
 
 // Reads the Markdown notes that `reader` reads from `input` (not read from yet) and hands their
 // layout text to `road`, with the account lines Markdown notes add around it.
-int throughMarkdown(const ConversionRequest& request, LineReader& reader, InputFile& input,
+int throughMarkdown(const ConversionRequest& request, LineReader& reader, ByteSource& input,
                     TextSink& outBox, const LayoutRoad& road);
 
 // Converts the Markdown notes that `reader` reads from `input` (not read from yet) as
 // convertText converts a layout text, with the same account, results and limits.
-int convertMarkdown(const ConversionRequest& request, LineReader& reader, InputFile& input,
+int convertMarkdown(const ConversionRequest& request, LineReader& reader, ByteSource& input,
                     TextSink& outBox, std::filesystem::path& ofn);
 
 }  // namespace pelmox

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <exception>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -14,6 +12,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
@@ -29,17 +28,18 @@ namespace {
 constexpr int kNameAttempts = 16;
 
 // A mark that differs between processes that may write beside the same target, drawn once
-// per process: seeding a random source for every name costs more than writing a small file.
+// per process: the clock and the process's number, which no two processes share at once (a
+// name that is taken all the same is skipped). Nothing here may throw: the page is built
+// without exceptions.
 const std::string& processTag() {
     static const std::string tag = [] {
         auto value =
             static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
-        try {
-            value ^= static_cast<unsigned long>(std::random_device()());
-        } catch (const std::exception&) {
-            // No random source: the clock alone tells processes apart well enough, and a name
-            // that is taken all the same is skipped.
-        }
+#ifdef _WIN32
+        value ^= static_cast<unsigned long>(::_getpid()) << 8;
+#else
+        value ^= static_cast<unsigned long>(::getpid()) << 8;
+#endif
         return "." + std::to_string(value % 1000000007);
     }();
     return tag;

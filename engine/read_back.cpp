@@ -9,6 +9,7 @@
 
 #include "engine/account_text.h"
 #include "engine/failure_reason.h"
+#include "engine/input_file.h"
 #include "engine/notefolio_data.h"
 #include "engine/notefolio_text.h"
 #include "engine/output_file.h"
@@ -73,13 +74,11 @@ std::string extensionWarning(const fs::path& inFile, const std::string& signatur
 }
 
 // Reads from the input's current place to its end, or one byte past limit.
-std::vector<std::uint8_t> readUpTo(std::streambuf& input, std::size_t limit,
+std::vector<std::uint8_t> readUpTo(ByteSource& input, std::size_t limit,
                                    std::vector<std::uint8_t> bytes = {}) {
     const std::size_t had = bytes.size();
     bytes.resize(limit + 1);
-    const std::streamsize got = input.sgetn(reinterpret_cast<char*>(bytes.data() + had),
-                                            static_cast<std::streamsize>(bytes.size() - had));
-    bytes.resize(had + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+    bytes.resize(had + input.read(bytes.data() + had, bytes.size() - had));
     return bytes;
 }
 
@@ -285,7 +284,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
 
 }  // namespace
 
-int readBack(const ConversionRequest& request, InputFile& input, TextSink& outBox, fs::path& ofn) {
+int readBack(const ConversionRequest& request, ByteSource& input, TextSink& outBox, fs::path& ofn) {
     // One byte more than the longest NoteFolio file tells a longer one; a group reads on.
     std::vector<std::uint8_t> bytes = readUpTo(input, kMaxNoteFolioFile);
     if (bytes.empty()) {
@@ -299,9 +298,8 @@ int readBack(const ConversionRequest& request, InputFile& input, TextSink& outBo
     }
     std::size_t fileSize = bytes.size();
     if (fileSize > kMaxNoteFolioFile) {
-        std::error_code ec;
-        const auto onDisk = fs::file_size(request.input, ec);
-        fileSize = ec ? fileSize : static_cast<std::size_t>(onDisk);
+        std::uint64_t whole = 0;
+        fileSize = input.size(whole) ? static_cast<std::size_t>(whole) : fileSize;
     }
     // A single file is known by its variable's type: a Text Editor document is read as the
     // group of one it is; anything else is judged as a NoteFolio file.

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/input_file.h"
+#include "engine/byte_source.h"
 #include "engine/request.h"
 #include "engine/result.h"
 #include "engine/text_sink.h"
@@ -19,13 +19,13 @@ namespace pelmox {
 // kDamagedNoteFolio. Nothing is written unless the whole text is.
 int readBack(const ConversionRequest& request, TextSink& outBox, std::filesystem::path& ofn);
 
-// The same for the request's input, opened already (for reading, a regular file) and read from
-// its start. A Text Editor document is read back as a NoteFolio file is, each page a card. A
-// group file gives one text for each NoteFolio or Text Editor document in it, named with the
-// group's name in front, and names every other variable as skipped; one whose table or any of
+// The same for the request's input, opened already (a regular file, or bytes in memory) and
+// read from its start. A Text Editor document is read back as a NoteFolio file is, each page a
+// card. A group file gives one text for each NoteFolio or Text Editor document in it, named with
+// the group's name in front, and names every other variable as skipped; one whose table or any of
 // those documents does not hold together is refused with kDamagedNoteFolio, and nothing is
 // written.
-int readBack(const ConversionRequest& request, InputFile& input, TextSink& outBox,
+int readBack(const ConversionRequest& request, ByteSource& input, TextSink& outBox,
              std::filesystem::path& ofn);
 
 // The same for an input path and the clock.

@@ -141,17 +141,16 @@ bool startsWithMark(const std::uint8_t* bytes, std::size_t size) {
     return size >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, bytes);
 }
 
-Utf8Scan scanUtf8(std::streambuf& in) {
+Utf8Scan scanUtf8(ByteSource& in) {
     Utf8Scan scan;
     std::vector<std::uint8_t> block(kScanBlockSize);
     std::size_t held = 0;  // the start of a sequence that the previous block cut off
     TextPlace place;       // of the text before the block
     bool first = true;
     for (;;) {
-        const std::streamsize got = in.sgetn(reinterpret_cast<char*>(block.data() + held),
-                                             static_cast<std::streamsize>(kScanBlockSize - held));
-        const std::size_t end = held + static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
-        const bool last = got <= 0;
+        const std::size_t got = in.read(block.data() + held, kScanBlockSize - held);
+        const std::size_t end = held + got;
+        const bool last = got == 0;
         std::size_t at = 0;
         if (first && startsWithMark(block.data(), end)) {
             scan.startsWithMark = true;
@@ -242,7 +241,7 @@ std::size_t decodeUtf8(const std::uint8_t* bytes, std::size_t size, char32_t& c)
     return n;
 }
 
-InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice) {
+InputEncoding decideEncoding(ByteSource& in, EncodingChoice choice) {
     if (choice == EncodingChoice::kWindows1252) {
         return {};
     }

@@ -11,9 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <streambuf>
 #include <string>
 #include <string_view>
+
+#include "engine/byte_source.h"
 
 namespace pelmox {
 
@@ -38,7 +39,7 @@ struct InputEncoding {
 };
 
 // Reads the whole input once to decide; leaves it positioned anywhere.
-InputEncoding decideEncoding(std::streambuf& in, EncodingChoice choice);
+InputEncoding decideEncoding(ByteSource& in, EncodingChoice choice);
 // The same for an input that is in memory whole.
 InputEncoding decideEncoding(const std::uint8_t* bytes, std::size_t size, EncodingChoice choice);
 

@@ -543,7 +543,7 @@ const char* variableExtension(const ConversionOptions& options) {
                                                                           : FileKind::kNoteFolio);
 }
 
-int convertText(const ConversionRequest& request, LineReader& reader, InputFile& input,
+int convertText(const ConversionRequest& request, LineReader& reader, ByteSource& input,
                 TextSink& outBox, fs::path& ofn, const Warnings& noted) {
     const std::string extension = std::string(".") + variableExtension(request);
     auto nameOutput = [&](const std::string& folder, const std::string& name) {

@@ -6,12 +6,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "engine/byte_source.h"
 #include "engine/card_text.h"
-#include "engine/input_file.h"
+#include "engine/line_source.h"
 #include "engine/request.h"
 #include "engine/result.h"
 #include "engine/split.h"
@@ -67,7 +67,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
 // Converts the text that `reader` reads from `input` (not read from yet) into the NoteFolio
 // file for the request's model, appending the account to outBox and the names line to its
 // names channel, and returns a ResultCode. ofn as doConv fills it in.
-int convertText(const ConversionRequest& request, LineReader& reader, InputFile& input,
+int convertText(const ConversionRequest& request, LineReader& reader, ByteSource& input,
                 TextSink& outBox, std::filesystem::path& ofn, const Warnings& noted = Warnings());
 
 // Appends the first num lines of the open input, read from its start, between two rules, each

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,7 +142,7 @@ int convertAs(const std::uint8_t* data, std::size_t size, const std::string& fil
     pelmox::test::writeBytes(input, bytes);
 
     pelmox::test::StringSink account;
-    std::ostringstream printed;
+    std::string printed;
     fs::path ofn;
     pelmox::ConversionOptions options{kModels[size % 3], kEncodings[size / 3 % 4]};
     options.replaceMissing = size / 12 % 2 == 1;  // half the inputs ask for stand-ins
@@ -174,7 +173,7 @@ int convertAs(const std::uint8_t* data, std::size_t size, const std::string& fil
     EXPECT(!options.replaceMissing || result != pelmox::kNoCalculatorCharacter || invalidUtf8);
     // Every name line that names something is reported, whatever comes of it; a first line
     // that starts a card names nothing, and a file that is no text has no name line.
-    EXPECT(printed.str().empty() ==
+    EXPECT(printed.empty() ==
            (result == pelmox::kEmptyFile || result == pelmox::kBlankNameLine ||
             result == pelmox::kNoNameLine || result == pelmox::kNotText || invalidUtf8));
     // A file read as UTF-16 by choice is never refused for its zero bytes.

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::path again;
     pelmox::ConversionOptions options;
     options.model = model;
-    std::ostringstream names;
+    std::string names;
     const int result =
         pelmox::doConv(text, account, again, pelmox::test::fixedTime, names, options);
     // Only a loss can make the text longer than the card text may be.

@@ -1,31 +1,33 @@
 // The engine for the web page: one call converts (or reads back) one file that the page hands
-// over as bytes, in emscripten's in-memory file system, and answers with what pelmox-cli would
-// print and write for it; another converts several files into one group file, as
-// pelmox-cli --group does; a third checks the typed notes as that conversion reads them, in
-// memory, for the notes workshop. Nothing else of the page lives here.
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+// over as bytes, writing into emscripten's in-memory file system, and answers with what pelmox-cli
+// would print and write for it; another converts several files into one group file, as pelmox-cli
+// --group does; a third checks the typed notes as that conversion reads them, in memory, for the
+// notes workshop. Nothing else of the page lives here.
+#include <emscripten.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "engine/account_text.h"
+#include "engine/byte_source.h"
 #include "engine/conversion.h"
 #include "engine/group_road.h"
+#include "engine/input_file.h"
 #include "engine/line_source.h"
 #include "engine/model_facts.h"
 #include "engine/option_names.h"
 #include "engine/text_road.h"
 #include "engine/ti_charset.h"
 #include "engine/warnings.h"
+#include "web/js_value.h"
 
 namespace {
 
@@ -66,8 +68,14 @@ pelmox::ConversionOptions optionsFrom(const emscripten::val& choices) {
 }
 
 std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    pelmox::InputFile in(path);
+    std::uint64_t size = 0;
+    std::string bytes;
+    if (in.size(size)) {
+        bytes.resize(static_cast<std::size_t>(size));
+        bytes.resize(in.read(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+    }
+    return bytes;
 }
 
 emscripten::val bytesOf(const std::string& data) {
@@ -155,8 +163,15 @@ void leaveWorkFolder() {
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+        std::size_t done = 0;
+        for (ssize_t part; done < bytes.size() &&
+                           (part = ::write(out, bytes.data() + done, bytes.size() - done)) > 0;) {
+            done += static_cast<std::size_t>(part);
+        }
+        ::close(out);
+    }
 }
 
 // The answer to a conversion, read from the work folder before it goes: {result, account, name,
@@ -192,13 +207,17 @@ emscripten::val convert(const std::string& fileName, const std::string& bytes,
                         const emscripten::val& choices) {
     enterWorkFolder();
     const fs::path inFile = fs::u8path(fileName).filename();
-    writeFile(inFile, bytes);
+    // The engine reads the bytes where they are. The input's name stays taken in the folder,
+    // as beside a file on a computer, so that an output that would take it is named otherwise
+    // as pelmox-cli names it.
+    writeFile(inFile, {});
+    pelmox::MemorySource input(bytes);
 
     AccountText account;
     account.AppendText(pelmox::kOpeningPrefix + inFile.u8string() + pelmox::kOpeningSuffix);
     fs::path ofn;
-    const int result =
-        pelmox::doConv(pelmox::ConversionRequest(inFile, optionsFrom(choices)), account, ofn);
+    const int result = pelmox::doConv(pelmox::ConversionRequest(inFile, optionsFrom(choices)),
+                                      input, account, ofn);
     account.AppendText(pelmox::closingText(result));
     account.AppendText("\n");
     emscripten::val answer = answerOf(result, account, {inFile}, ofn);
@@ -386,7 +405,7 @@ emscripten::val check(const std::string& text, const emscripten::val& choices) {
     pelmox::ConversionOptions options = optionsFrom(choices);
     options.encoding = pelmox::EncodingChoice::kUtf8;
     options.inputKind = pelmox::InputKind::kLayout;
-    std::stringbuf input(text, std::ios::in | std::ios::binary);
+    pelmox::MemorySource input(text);
     pelmox::LineReader reader(input);
     AccountText account;
     const pelmox::TextFile built =
@@ -446,9 +465,31 @@ emscripten::val facts() {
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(pelmox) {
-    emscripten::function("facts", &facts);
-    emscripten::function("convert", &convert);
-    emscripten::function("convertGroup", &convertGroup);
-    emscripten::function("check", &check);
+// The page's three calls, through web/engine_glue.js: each takes its arguments' handles over
+// and hands back its answer's.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int pelmox_convert(int fileName, int bytes, int choices) {
+    using emscripten::val;
+    return convert(val::take(fileName).as<std::string>(), val::take(bytes).as<std::string>(),
+                   val::take(choices))
+        .release();
 }
+
+EMSCRIPTEN_KEEPALIVE int pelmox_convert_group(int given, int groupName, int choices) {
+    using emscripten::val;
+    return convertGroup(val::take(given), val::take(groupName).as<std::string>(),
+                        val::take(choices))
+        .release();
+}
+
+EMSCRIPTEN_KEEPALIVE int pelmox_check(int text, int choices) {
+    using emscripten::val;
+    return check(val::take(text).as<std::string>(), val::take(choices)).release();
+}
+
+EMSCRIPTEN_KEEPALIVE int pelmox_facts() {
+    return facts().release();
+}
+
+}  // extern "C"

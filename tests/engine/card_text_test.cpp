@@ -23,7 +23,7 @@ using namespace std::string_literals;
 class Input {
 public:
     explicit Input(const std::string& bytes, bool inBlocks = false)
-        : buffer_(bytes), reader_(*buffer_.rdbuf()) {
+        : bytes_(bytes), buffer_(bytes_), reader_(buffer_) {
         if (inBlocks) {
             reader_.startAt(0);  // before any read: the block no longer holds the start
         }
@@ -31,26 +31,25 @@ public:
     LineReader& reader() { return reader_; }
 
 private:
-    std::stringstream buffer_;
+    std::string bytes_;
+    MemorySource buffer_;
     LineReader reader_;
 };
 
-// Counts the calls that reach the stream.
-class CountingBuffer : public std::stringbuf {
+// Counts the calls that reach the source.
+class CountingBuffer : public MemorySource {
 public:
-    explicit CountingBuffer(const std::string& bytes)
-        : std::stringbuf(bytes, std::ios::in | std::ios::binary) {}
+    explicit CountingBuffer(const std::string& bytes) : MemorySource(bytes) {}
     int reads = 0;
     int seeks = 0;
 
-protected:
-    std::streamsize xsgetn(char* s, std::streamsize n) override {
+    std::size_t read(std::uint8_t* dst, std::size_t n) override {
         ++reads;
-        return std::stringbuf::xsgetn(s, n);
+        return MemorySource::read(dst, n);
     }
-    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    bool seek(std::uint64_t offset) override {
         ++seeks;
-        return std::stringbuf::seekpos(pos, which);
+        return MemorySource::seek(offset);
     }
 };
 

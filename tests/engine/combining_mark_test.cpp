@@ -114,7 +114,7 @@ TEST_F(CombiningMarkTest, NamesCountOneLetterForEachPair) {
     ASSERT_EQ(convert(u8"cafe\u0301\\notes\n=\nq\n", keepFolder), kConverted) << account.text;
     EXPECT_TRUE(SameBytes(expectedFile("notes", 1, "q\r", "caf\xE9"), readBytes(ofn)));
     EXPECT_EQ(ofn, dir / u8"cafe\u0301.notes.v2y");
-    EXPECT_EQ(names.str(), u8"Folder: cafe\u0301\tFilename: notes\n");
+    EXPECT_EQ(names, u8"Folder: cafe\u0301\tFilename: notes\n");
     EXPECT_FALSE(warned()) << account.text;
 
     // Eight letters in sixteen characters fit; nine do not.

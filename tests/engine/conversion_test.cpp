@@ -62,7 +62,7 @@ protected:
 TEST_F(ConversionTest, ConvertsTheShoppingListByteForByte) {
     const std::string source = readBytes(PELMOX_TEST_DATA "/shopping.txt");
     ASSERT_EQ(convert(source), kConverted);
-    EXPECT_EQ(names.str(), "Folder: notes\tFilename: lists\n");
+    EXPECT_EQ(names, "Folder: notes\tFilename: lists\n");
 
     EXPECT_EQ(ofn, dir / "notes.lists.v2y");
     EXPECT_TRUE(SameBytes(readBytes(PELMOX_TEST_DATA "/shopping.v2y"), readBytes(ofn)));
@@ -108,7 +108,7 @@ TEST_P(ConversionFailureTest, ReportsAndWritesNothing) {
     EXPECT_EQ(convert(c.input), c.code);
     EXPECT_TRUE(endsWith(account.text, c.accountTail)) << account.text;
     // Only a name line that names something is reported, whatever comes of it.
-    EXPECT_EQ(names.str().empty(), c.code == kEmptyFile || c.code == kBlankNameLine) << names.str();
+    EXPECT_EQ(names.empty(), c.code == kEmptyFile || c.code == kBlankNameLine) << names;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"});
     if (c.code != kNoCards && c.code != kTextTooLong) {
         EXPECT_EQ(ofn, "untouched");  // failed before the output path was known
@@ -187,7 +187,7 @@ TEST_F(ConversionTest, FifoAndDeviceAreResult2WithoutOpening) {
     account.text.clear();
     EXPECT_EQ(doConv("/dev/null", account, ofn, test::fixedTime, names), kOpenFailed);
     EXPECT_EQ(account.text, "Failed to open /dev/null\r\n");
-    EXPECT_EQ(names.str(), "");
+    EXPECT_EQ(names, "");
     EXPECT_EQ(ofn, "untouched");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"fifo.txt"});
 }
@@ -195,7 +195,7 @@ TEST_F(ConversionTest, FifoAndDeviceAreResult2WithoutOpening) {
 
 TEST_F(ConversionTest, EightByteNamesAreAccepted) {
     ASSERT_EQ(convert("abcdefgh\\ABCDEFGH\n=\nx\n"), kConverted);
-    EXPECT_EQ(names.str(), "Folder: abcdefgh\tFilename: ABCDEFGH\n");
+    EXPECT_EQ(names, "Folder: abcdefgh\tFilename: ABCDEFGH\n");
     EXPECT_EQ(ofn, dir / "abcdefgh.ABCDEFGH.v2y");
 }
 
@@ -343,7 +343,7 @@ TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {
     const rlimit limit{100, 100};
     setrlimit(RLIMIT_FSIZE, &limit);
     test::StringSink account;
-    std::ostringstream names;
+    std::string names;
     fs::path ofn;
     const int result = doConv(input, account, ofn, test::fixedTime, names);
     const bool reported =
@@ -411,9 +411,10 @@ TEST_F(ConversionTest, DirectoryThatRefusesNewFilesIsResult6) {
 
 TEST(ShowHeadTest, ListsLinesWithoutTheirEndsAndLongLinesInPieces) {
     const std::string piece(1022, 'p');
-    std::stringstream file("one\r\ntwo\r\r\n" + piece + piece + "x\n" +
-                           "4\n5\n6\n7\n8\n9\n10\n11\n");
-    LineReader reader(*file.rdbuf());
+    const std::string text =
+        "one\r\ntwo\r\r\n" + piece + piece + "x\n" + "4\n5\n6\n7\n8\n9\n10\n11\n";
+    MemorySource file(text);
+    LineReader reader(file);
     std::uint8_t skip[300];
     while (reader.read(skip, sizeof skip) != 0) {  // run into the end, as a failed read does
     }
@@ -423,8 +424,9 @@ TEST(ShowHeadTest, ListsLinesWithoutTheirEndsAndLongLinesInPieces) {
                                  "4\r\n5\r\n6\r\n7\r\n8\r\n"));
 
     account.text.clear();
-    std::stringstream shortFile("a\nb\0c\n"s);
-    LineReader shortReader(*shortFile.rdbuf());
+    const std::string shortText = "a\nb\0c\n"s;
+    MemorySource shortFile(shortText);
+    LineReader shortReader(shortFile);
     showHead(shortReader, 10, account);
     EXPECT_EQ(account.text, head("a\r\nb\r\n"));
 }
@@ -462,7 +464,7 @@ TEST_P(NameLineFailureTest, SaysWhatTheFirstLineHoldsAndWritesNothing) {
     EXPECT_EQ(convert(c.input), c.code);
     EXPECT_EQ(account.text, c.text + c.reason + head(c.head));
     // A card separator names nothing, so no names line either.
-    EXPECT_EQ(names.str().empty(), c.code == kNoNameLine) << names.str();
+    EXPECT_EQ(names.empty(), c.code == kNoNameLine) << names;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"});
     EXPECT_EQ(ofn, "untouched");
 }
@@ -593,7 +595,7 @@ TEST_P(NotTextTest, IsResult13AndWritesNothing) {
     const BinaryCase& c = GetParam();
     EXPECT_EQ(convert(c.bytes, c.fileName), kNotText);
     EXPECT_EQ(account.text, c.account);
-    EXPECT_EQ(names.str(), "");
+    EXPECT_EQ(names, "");
     EXPECT_EQ(dir.names(), std::vector<std::string>{c.fileName});
     EXPECT_EQ(ofn, "untouched");
 }

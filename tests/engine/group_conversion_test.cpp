@@ -177,7 +177,7 @@ TEST_F(GroupConversionTest, ReadsBackEveryDocumentAndSkipsTheRest) {
         writeBytes(here / "course.v2g", test::bytesOf(mixedGroup()));
         account.text.clear();
         fs::path text;
-        std::ostringstream names;
+        std::string names;
         const int result = toText
                                ? readBack(here / "course.v2g", account, text, test::fixedTime)
                                : doConv(here / "course.v2g", account, text, test::fixedTime, names);

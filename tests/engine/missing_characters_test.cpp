@@ -70,7 +70,7 @@ TEST(MissingCharactersTest, ResultNineListsEveryPlaceUpToTwenty) {
     for (const Case& c : kCases) {
         test::writeBytes(dir / "in.txt", c.input);
         test::StringSink account;
-        std::ostringstream names;
+        std::string names;
         std::filesystem::path ofn;
         EXPECT_EQ(doConv(dir / "in.txt", account, ofn, test::fixedTime, names),
                   kNoCalculatorCharacter)
@@ -86,8 +86,9 @@ TEST(MissingCharactersTest, ResultNineListsEveryPlaceUpToTwenty) {
 // A card line longer than one read is one line: its columns go on across the pieces.
 TEST(MissingCharactersTest, LongLineKeepsItsColumns) {
     const std::string line = std::string(70000, 'a') + kEuro;
-    std::stringstream file("x\\y\n=\n" + line + "\n" + kGrin + "\n");
-    LineReader reader(*file.rdbuf());
+    const std::string text = "x\\y\n=\n" + line + "\n" + kGrin + "\n";
+    MemorySource file(text);
+    LineReader reader(file);
     const MissingCharacters found = missingCharacters(reader, 1);
     ASSERT_EQ(found.listed.size(), 1u);
     EXPECT_EQ(found.listed[0].line, 3);

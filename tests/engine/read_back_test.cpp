@@ -249,18 +249,18 @@ TEST_F(ReadBackTest, ExtensionAndSignatureThatDisagreeAreWarned) {
 TEST_F(ReadBackTest, DoConvReadsBackOnlyWhatSaysNoteFolio) {
     input = dir / "notes.lists.v2y";
     writeBytes(input, kShoppingFile);
-    std::ostringstream names;
+    std::string names;
     ASSERT_EQ(doConv(input, account, ofn, test::fixedTime, names), kConverted);
     EXPECT_EQ(ofn, dir / "notes.lists.txt");
     EXPECT_EQ(account.text.rfind("Reading ", 0), 0u);
-    EXPECT_EQ(names.str(), "");
+    EXPECT_EQ(names, "");
 
     // (Its output name holds "*", which Windows refuses: result 6 there.)
     const fs::path text = dir / "signature.txt";
     writeBytes(text, "**TI92P*\r\n=\r\nMilk\r\n");
     account.text.clear();
     doConv(text, account, ofn, test::fixedTime, names);
-    EXPECT_EQ(names.str(), "Folder: main\tFilename: **TI92P*\n");
+    EXPECT_EQ(names, "Folder: main\tFilename: **TI92P*\n");
     EXPECT_EQ(account.text.rfind("Converting ", 0), 0u) << account.text;
 
     // A NoteFolio file cut short is a damaged one, not a text.
@@ -320,12 +320,12 @@ TEST_F(ReadBackTest, RefusesCalculatorFilesOfOtherKindsWithWhatTheyAre) {
             account.text.clear();
             input = dir / "var.89y";
             writeBytes(input, f.file);
-            std::ostringstream names;
+            std::string names;
             const int result = toText ? readBack(input, account, ofn, test::fixedTime)
                                       : doConv(input, account, ofn, test::fixedTime, names);
             EXPECT_EQ(result, kNotNoteFolio) << f.what;
             EXPECT_EQ(account.text, "Not a NoteFolio file: "s + f.reason + ".\r\n") << f.what;
-            EXPECT_EQ(names.str(), "") << f.what;
+            EXPECT_EQ(names, "") << f.what;
             EXPECT_EQ(ofn, "untouched") << f.what;
             EXPECT_EQ(dir.names(), std::vector<std::string>{"var.89y"}) << f.what;
             EXPECT_TRUE(SameBytes(f.file, readBytes(input))) << f.what;
@@ -341,7 +341,7 @@ protected:
     std::string convertText(const std::string& text, const fs::path& at) {
         writeBytes(at, text);
         test::StringSink log;
-        std::ostringstream names;
+        std::string names;
         fs::path written;
         ConversionOptions options;
         options.model = GetParam();
@@ -411,7 +411,7 @@ TEST(KeepFolderTest, FolderFieldHoldsTheNameLinesFolderAndComesBack) {
             fs::create_directory(folder);
             writeBytes(folder / "in.txt", input);
             test::NullSink log;
-            std::ostringstream names;
+            std::string names;
             ConversionOptions options;
             options.keepFolder = keep;
             ASSERT_EQ(
@@ -431,7 +431,7 @@ TEST(KeepFolderTest, FolderFieldHoldsTheNameLinesFolderAndComesBack) {
         fs::remove_all(again);
         fs::create_directory(again);
         fs::copy_file(text, again / "in.txt");
-        std::ostringstream names;
+        std::string names;
         fs::path rewritten;
         ConversionOptions options;
         options.keepFolder = true;
@@ -485,7 +485,7 @@ TEST(RoundTripPropertyTest, SameFileExactlyWhenNoLossIsNamed) {
             const fs::path path = dir / "in.txt";
             writeBytes(path, text.text);
             test::StringSink log;
-            std::ostringstream names;
+            std::string names;
             fs::path written;
             ASSERT_EQ(doConv(path, log, written, test::fixedTime, names), kConverted) << c.what;
             const std::string again = readBytes(written);

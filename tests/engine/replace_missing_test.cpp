@@ -184,7 +184,7 @@ TEST_F(ReplaceMissingTest, WarningsNameTheFirstPlaceAndCountTheRest) {
         std::to_string(cardText.size()) + " bytes of text data in 2 cards.\r\n";
     ASSERT_GE(account.text.size(), expected.size());
     EXPECT_TRUE(SameBytes(expected, account.text.substr(0, expected.size()))) << account.text;
-    EXPECT_EQ(names.str(), "Folder: x\tFilename: y" + euro + "\n");
+    EXPECT_EQ(names, "Folder: x\tFilename: y" + euro + "\n");
 }
 
 // The same text in UTF-16 gives the same file and the same warnings.

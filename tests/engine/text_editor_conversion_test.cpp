@@ -36,7 +36,7 @@ class TextEditorConversionTest : public ::testing::Test {
 protected:
     int convert(const fs::path& input, const ConversionOptions& options) {
         account.text.clear();
-        std::ostringstream names;
+        std::string names;
         return doConv(input, account, ofn, test::fixedTime, names, options);
     }
 

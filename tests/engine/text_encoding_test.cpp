@@ -103,7 +103,7 @@ TEST(DecideEncoding, OneDecisionForTheWholeFile) {
     };
     // Each input decided both ways: read through as a stream, and held whole in memory.
     for (const Case& c : cases) {
-        std::stringbuf in(c.bytes, std::ios::in | std::ios::binary);
+        MemorySource in(c.bytes);
         const InputEncoding streamed = decideEncoding(in, c.choice);
         const InputEncoding held = decideEncoding(bytesOf(c.bytes), c.bytes.size(), c.choice);
         for (const InputEncoding& decided : {streamed, held}) {

@@ -152,7 +152,7 @@ TEST_F(Utf8ConversionTest, RefusesWhatTheCalculatorCannotShow) {
                                       std::min(account.text.size(), c.accountTail.size())),
                   c.accountTail)
             << c.what;
-        EXPECT_EQ(names.str().empty(), !c.named) << c.what;
+        EXPECT_EQ(names.empty(), !c.named) << c.what;
         EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"}) << c.what;
     }
 }
@@ -162,7 +162,7 @@ TEST_F(Utf8ConversionTest, TheAccountShowsTheTextAsWritten) {
                       "ber \xE2\x98\xBA\r\n"
                       "= card \xF0\x9F\x9B\x92\r\nE = mc\xC2\xB2 \xE2\x80\x94 ok\r\n"),
               kConverted);
-    EXPECT_EQ(names.str(), "Folder: m\xC3\xBC\tFilename: \xCF\x80\xCE\xB8\n");
+    EXPECT_EQ(names, "Folder: m\xC3\xBC\tFilename: \xCF\x80\xCE\xB8\n");
     EXPECT_EQ(ofn, dir / "m\xC3\xBC.\xCF\x80\xCE\xB8.v2y");
     // Comment lines and the rest of a separator line never reach the calculator, so they may
     // hold any character.
@@ -277,7 +277,7 @@ TEST_F(Utf8ConversionTest, StrayBytesInUtf8StopWithTheirPlace) {
             tail)
             << c.what << "\n"
             << account.text.substr(0, 300);
-        EXPECT_EQ(names.str(), "") << c.what;
+        EXPECT_EQ(names, "") << c.what;
         EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"}) << c.what;
     }
 }
@@ -322,7 +322,7 @@ TEST_F(Utf8ConversionTest, Utf16ConvertsAsTheSameUtf8) {
         const std::string expected = expectedFile("**TI92P*", c.name, c.count, c.text);
         ASSERT_TRUE(SameBytes(expected, readBytes(ofn))) << c.what;
         const std::string utf8Account = account.text;
-        const std::string utf8Names = names.str();
+        const std::string utf8Names = names;
         struct Way {
             const char* what;
             bool bigEndian;
@@ -342,7 +342,7 @@ TEST_F(Utf8ConversionTest, Utf16ConvertsAsTheSameUtf8) {
             EXPECT_EQ(ofn, dir / c.fileName) << c.what << ", " << way.what;
             EXPECT_TRUE(SameBytes(expected, readBytes(ofn))) << c.what << ", " << way.what;
             EXPECT_EQ(account.text, utf8Account) << c.what << ", " << way.what;
-            EXPECT_EQ(names.str(), utf8Names) << c.what << ", " << way.what;
+            EXPECT_EQ(names, utf8Names) << c.what << ", " << way.what;
         }
     }
 }
@@ -369,7 +369,7 @@ TEST_F(Utf8ConversionTest, BrokenUtf16StopsWithItsPlace) {
     for (const Broken& c : cases) {
         EXPECT_EQ(convert(c.input), kNoCalculatorCharacter) << c.what;
         EXPECT_EQ(account.text, c.account) << c.what;
-        EXPECT_EQ(names.str(), "") << c.what;
+        EXPECT_EQ(names, "") << c.what;
         EXPECT_EQ(dir.names(), std::vector<std::string>{"in.txt"}) << c.what;
     }
 }

@@ -51,7 +51,7 @@ TEST(ReadBackOracleTest, ReadsFilesThatLibtifilesWrites) {
         fs::create_directories(again);
         writeBytes(again / "in.txt", readBytes(text));
         test::StringSink log2;
-        std::ostringstream names;
+        std::string names;
         fs::path written;
         ConversionOptions options;
         options.model = m.model == CALC_TI89    ? Model::kTi89
@@ -92,13 +92,13 @@ TEST(ReadBackOracleTest, RefusesOtherVariablesThatLibtifilesWrites) {
             ASSERT_TRUE(test::writeWithTifiles(path, f.model, "main", "var", f.data, f.type))
                 << f.name;
             test::StringSink log;
-            std::ostringstream names;
+            std::string names;
             fs::path ofn;
             const int result = toText ? readBack(path, log, ofn, test::fixedTime)
                                       : doConv(path, log, ofn, test::fixedTime, names);
             EXPECT_EQ(result, kNotNoteFolio) << f.name;
             EXPECT_EQ(log.text, "Not a NoteFolio file: "s + f.reason + ".\r\n") << f.name;
-            EXPECT_EQ(names.str(), "") << f.name;
+            EXPECT_EQ(names, "") << f.name;
             EXPECT_EQ(dir.names(), std::vector<std::string>{f.name}) << f.name;
         }
     }

@@ -76,7 +76,7 @@ protected:
     // names, nothing else in the directory, and ofn "untouched" until the run sets it.
     int convertAfresh(const std::string& bytes, const ConversionOptions& options) {
         account.text.clear();
-        names.str("");
+        names.clear();
         for (const std::string& file : dir.names()) {
             std::filesystem::remove(dir / file);
         }
@@ -94,7 +94,7 @@ protected:
 
     ScratchDir dir;
     StringSink account;
-    std::ostringstream names;  // the "Folder:" lines
+    std::string names;  // the "Folder:" lines
     std::filesystem::path input;
     std::filesystem::path ofn = "untouched";
 };
