@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 
 namespace pelmox::bench {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/group_file.h"
 #include "engine/group_road.h"
+#include "engine/variable_file.h"
 #include "figures.h"
 #include "helpers.h"
 #include "in_process.h"
@@ -154,7 +154,7 @@ void benchSplitGroup(int rounds, const std::vector<std::string>& only) {
     std::printf("%s: %ju bytes of notes => a group of %zu variables, %zu bytes\n",
                 megabyteNotes().filename().string().c_str(),
                 static_cast<std::uintmax_t>(fs::file_size(megabyteNotes())),
-                pelmox::parseGroupFile(bytes).variables.size(), bytes.size());
+                pelmox::readVariableFile(bytes).variables.size(), bytes.size());
     registerSide("split-group", timeSplitGroup, 10);
     registerSide("split-group-floor", timeSplitGroupFloor, 10);
     registerSide("iconv-decode", timeIconvDecode, 10);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +11,14 @@
 #include "cli/choice_words.h"
 #include "engine/conversion.h"
 #include "engine/group_road.h"
+#include "engine/model_facts.h"
 #include "engine/option_names.h"
 
 namespace {
 
 constexpr int kUsageError = 64;  // EX_USAGE
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: pelmox-cli [--model MODEL] [--encoding ENCODING] [--keep-folder]\n"
     "                  [--replace-missing] FILE...\n"
     "       pelmox-cli --split [--model MODEL] [--encoding ENCODING] [--keep-folder] FILE...\n"
@@ -25,19 +27,15 @@ constexpr char kUsage[] =
     "       pelmox-cli [OPTION]... [--kind=text] --group=NAME FILE...\n"
     "       pelmox-cli --to-text FILE...\n"
     "       pelmox-cli --help | --version\n"
-    "Converts each card text or Markdown FILE into a NoteFolio document beside it, and\n"
-    "reads each NoteFolio document (.v2y, .9xy, .89y), Text Editor document (.v2t,\n"
-    ".9xt, .89t) or group file (.v2g, .9xg, .89g) back into .txt texts beside it.\n"
+    "Converts each card text or Markdown FILE into a NoteFolio document beside it, and\n";
+constexpr char kUsageNaming[] =
     "No file is ever replaced: a name that is taken gets the time stamp of the run, and\n"
     "then a counter (-2, -3, ...) after it.\n"
-    "  --to-text          read every FILE back, and refuse one that holds no notes\n"
-    "  --model v200       for a Voyage 200: FOLDER.NAME.v2y (the default)\n"
-    "  --model ti92plus   for a TI-92 Plus: FOLDER.NAME.9xy\n"
-    "  --model ti89       for a TI-89 or TI-89 Titanium: FOLDER.NAME.89y\n"
+    "  --to-text          read every FILE back, and refuse one that holds no notes\n";
+constexpr char kUsageKind[] =
     "  --kind notefolio   a NoteFolio document (the default)\n"
-    "  --kind text        a document of the calculator's own Text Editor:\n"
-    "                     FOLDER.NAME.v2t, .9xt or .89t; each later card starts a page\n"
-    "  --group=NAME       one group file NAME.v2g, .9xg or .89g of every FILE, one\n"
+    "  --kind text        a document of the calculator's own Text Editor:\n";
+constexpr char kUsageOptions[] =
     "                     variable each; when a FILE fails or two name one variable,\n"
     "                     nothing is written\n"
     "  --encoding auto    UTF-16 when the file starts with a UTF-16 byte-order mark, UTF-8\n"
@@ -55,16 +53,60 @@ constexpr char kUsage[] =
     "                     (without it, in main)\n"
     "  --replace-missing  give a character the calculator lacks a stand-in (EUR for the\n"
     "                     euro sign, 1/2 for one half, ? where there is none), with a\n"
-    "                     warning, instead of refusing the file\n"
-    "  --split            notes past one document's limits (65523 bytes of card text, 255\n"
-    "                     cards) become several documents of whole cards, NAME1, NAME2, ...:\n"
-    "                     FOLDER.NAME1.v2y, FOLDER.NAME2.v2y, ... (NAME cut to fit 8\n"
-    "                     characters with its number)\n"
+    "                     warning, instead of refusing the file\n";
+constexpr char kUsageTail[] =
     "  -h, --help         print this and exit\n"
     "Values may be given in any case, and after \"=\" as well (--model=ti89); the\n"
     "calculator also as people write it (TI-89, ti89t, titanium, voyage-200, 92+).\n"
     "Exit status: 0 when every file converted, otherwise the result code of the first\n"
     "file that failed (1 to 13), or 64 for a usage error.\n";
+
+// The help: the models, their extensions and a document's limits come from the engine's table
+// of model facts, so that the help names what the program writes.
+std::string usage() {
+    using pelmox::FileKind;
+    using pelmox::Model;
+    using pelmox::modelFacts;
+    // The extensions of one kind, for every model: ".v2t, .9xt" and `last` ".89t".
+    auto extensions = [](FileKind kind, const char* last) {
+        std::string list;
+        for (const Model model : pelmox::kModels) {
+            const bool final = model == pelmox::kModels[std::size(pelmox::kModels) - 1];
+            list += std::string(list.empty() ? ""
+                                : final      ? last
+                                             : ", ") +
+                    "." + pelmox::extensionOf(model, kind);
+        }
+        return list;
+    };
+    std::string models;
+    for (const Model model : pelmox::kModels) {
+        const pelmox::ModelFacts& facts = modelFacts(model);
+        std::string option = std::string("  --model ") + facts.option;
+        option.resize(21, ' ');
+        models += option + "for a " + facts.fullName + ": FOLDER.NAME." + facts.noteFolioExtension +
+                  (model == pelmox::ConversionOptions().model ? " (the default)\n" : "\n");
+    }
+    const std::string noteFolio = extensions(FileKind::kNoteFolio, ", ");
+    const std::string text = extensions(FileKind::kTextEditor, ", ");
+    const std::string first = std::string(".") + modelFacts(pelmox::kModels[0]).noteFolioExtension;
+    return std::string(kUsageHead) + "reads each NoteFolio document (" + noteFolio +
+           "), Text Editor document (" + text.substr(0, text.find(' ')) + "\n" +
+           text.substr(text.find(' ') + 1) + ") or group file (" +
+           extensions(FileKind::kGroup, ", ") + ") back into .txt texts beside it.\n" +
+           kUsageNaming + models + kUsageKind + "                     FOLDER.NAME" +
+           extensions(FileKind::kTextEditor, " or ") + "; each later card starts a page\n" +
+           "  --group=NAME       one group file NAME" + extensions(FileKind::kGroup, " or ") +
+           " of every FILE, one\n" + kUsageOptions +
+           "  --split            notes past one document's limits (" +
+           std::to_string(pelmox::kMaxCardText) + " bytes of card text, " +
+           std::to_string(pelmox::kMaxCardsPerVariable) + "\n" +
+           "                     cards) become several documents of whole cards, NAME1, NAME2, "
+           "...:\n" +
+           "                     FOLDER.NAME1" + first + ", FOLDER.NAME2" + first +
+           ", ... (NAME cut to fit " + std::to_string(pelmox::kMaxNameLength) + "\n" +
+           "                     characters with its number)\n" + kUsageTail;
+}
 
 void print(std::FILE* stream, std::string_view text) {
     if (!text.empty()) {  // an empty view may hold no pointer, which fwrite must not get
@@ -92,7 +134,7 @@ void usageError(std::string_view problem) {
     print(stderr, "pelmox-cli: ");
     print(stderr, problem);
     print(stderr, "\n");
-    print(stderr, kUsage);
+    print(stderr, usage());
 }
 
 // An option that takes a value, given as "--option=value" or as "--option value".
@@ -157,7 +199,7 @@ int run(const std::vector<std::filesystem::path>& paths) {
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
-            print(stdout, kUsage);
+            print(stdout, usage());
             return 0;
         } else if (arg == "--version") {
             print(stdout, "pelmox-cli " PELMOX_VERSION "\n");
@@ -202,7 +244,7 @@ int run(const std::vector<std::filesystem::path>& paths) {
         }
     }
     if (files.empty()) {
-        print(stderr, kUsage);
+        print(stderr, usage());
         return kUsageError;
     }
 

@@ -100,6 +100,19 @@ std::string hexDigits(std::uint32_t value, std::size_t minDigits, bool upper) {
     return out;
 }
 
+std::string shownBytes(std::string_view bytes) {
+    std::string shown;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x" + hexDigits(b, 2, true);
+        }
+    }
+    return shown;
+}
+
 std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
     std::string out;
     auto value = values.begin();

@@ -37,6 +37,21 @@ void appendShown(std::string& out, std::string_view bytes, Encoding encoding);
 // them unless upper.
 std::string hexDigits(std::uint32_t value, std::size_t minDigits = 1, bool upper = false);
 
+// A byte or a header offset as the calculator files' reasons show them: 0x, then at least two
+// upper-case digits (0x08, 0x5A).
+inline std::string hexByte(std::uint32_t value) {
+    return "0x" + hexDigits(value, 2, true);
+}
+
+// A number as the account writes hexadecimal values: 0x, then lower-case digits (0x52).
+inline std::string hexNumber(std::uint32_t value) {
+    return "0x" + hexDigits(value);
+}
+
+// Bytes of a signature or a tag as they can be shown: printable ASCII as it is, every other
+// byte as \x and two upper-case digits.
+std::string shownBytes(std::string_view bytes);
+
 // A code point in upper-case hexadecimal, at least four digits, as U+ names it: 00E9, 1F600.
 inline std::string codePointDigits(char32_t c) {
     return hexDigits(c, 4, true);

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/account_text.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/spare_buffer.h"
 
 namespace pelmox {

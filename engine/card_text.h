@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/line_source.h"
-#include "engine/notefolio_format.h"
+#include "engine/model_facts.h"
 #include "engine/text_encoding.h"
 #include "engine/text_sink.h"
 #include "engine/warnings.h"
@@ -25,9 +25,6 @@ inline constexpr std::size_t kCardLineCapacity = 65535;
 inline constexpr std::size_t kCardTextBufferSize = 65536;
 static_assert(kCardLineCapacity <= kCardTextBufferSize);
 static_assert(kMaxCardText + 3 <= kCardTextBufferSize);
-
-// Longest folder or variable name the calculator takes, in calculator characters.
-inline constexpr std::size_t kMaxNameLength = 8;
 
 // Byte pairs (from, to) ended by a zero pair: the two Windows-1252 characters that have a
 // calculator counterpart, the right double angle quote and the registered sign.

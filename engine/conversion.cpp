@@ -11,7 +11,7 @@
 #include "engine/input_file.h"
 #include "engine/markdown_notes.h"
 #include "engine/not_text.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/read_back.h"
 #include "engine/text_road.h"
 

@@ -8,14 +8,14 @@
 
 #include "engine/account_text.h"
 #include "engine/failure_reason.h"
-#include "engine/group_file.h"
 #include "engine/input_file.h"
 #include "engine/markdown_notes.h"
 #include "engine/not_text.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
 #include "engine/text_road.h"
+#include "engine/variable_file.h"
 
 namespace pelmox {
 
@@ -49,7 +49,7 @@ bool endsWithCaseless(const std::string& name, const std::string& ending) {
 
 // One variable of the group, and its names as the host spells them, for the account.
 struct Grouped {
-    GroupVariable variable;
+    Variable variable;
     std::string folder;
     std::string name;
 };
@@ -108,13 +108,16 @@ GroupMember convertMember(const GroupRequest& group, const fs::path& input, cons
     if (member.result != kConverted) {
         return member;
     }
-    const std::string folder = group.keepFolder ? built.folder : "main";
+    const std::string folder = group.keepFolder ? built.folder : kDefaultFolder;
     if (built.parts.empty()) {
-        member.variables.push_back({variableOfFile(built.bytes(), built.size), folder, built.name});
+        member.variables.push_back({built.document(), folder, built.name});
     }
-    for (const SplitPart& part : built.parts) {
-        member.variables.push_back(
-            {variableOfFile(part.file.data(), part.file.size()), folder, part.name});
+    for (SplitPart& part : built.parts) {
+        Variable variable = built.variable;
+        variable.name = part.calculatorName;
+        variable.type = part.type;
+        variable.contents = std::move(part.contents);
+        member.variables.push_back({std::move(variable), folder, part.name});
     }
     member.time = built.time;
     return member;
@@ -123,7 +126,7 @@ GroupMember convertMember(const GroupRequest& group, const fs::path& input, cons
 }  // namespace
 
 fs::path groupFileName(const fs::path& name, Model model) {
-    const std::string extension = std::string(".") + groupExtension(model);
+    const std::string extension = std::string(".") + extensionOf(model, FileKind::kGroup);
     if (endsWithCaseless(name.u8string(), extension)) {
         return name;
     }
@@ -170,7 +173,7 @@ int writeGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
 
     // Each variable's data moves into the list: a megabyte of split notes is copied once,
     // into the group file, not twice.
-    std::vector<GroupVariable> variables;
+    std::vector<Variable> variables;
     for (GroupMember& member : members) {
         for (Grouped& grouped : member.variables) {
             variables.push_back(std::move(grouped.variable));
@@ -178,9 +181,8 @@ int writeGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
     }
     // The group's comment is the label of its first variable.
     const std::tm& time = members.front().time;
-    Header header = prepareHeader(request.model);
-    setComment(header, "pelmox:" + timeStamp(time));
-    const std::vector<std::uint8_t> group = buildGroupFile(header, variables);
+    const std::vector<std::uint8_t> group =
+        writeVariableFile(fileHead(request.model, "pelmox:" + timeStamp(time)), variables);
 
     ofn = target;
     outBox.AppendText(fillIn(kGroupingText, {std::to_string(variables.size()), ofn.u8string()}));

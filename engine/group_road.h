@@ -1,6 +1,6 @@
 // The way from several card texts to one group file: each text is converted as the text road
 // converts it (text_road.h), in memory, and their variables go out together in one group file
-// (group_file.h), which link software sends in one transfer.
+// (variable_file.h), which link software sends in one transfer.
 #pragma once
 
 #include <filesystem>

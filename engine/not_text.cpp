@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/account_text.h"
+#include "engine/byte_order.h"
 
 namespace pelmox {
 
@@ -52,9 +53,8 @@ Kind zipKind(const std::uint8_t* head, std::size_t size, const std::string& exte
     constexpr std::size_t kExtraLengthOffset = 28;
     constexpr std::size_t kNameOffset = 30;
     if (size >= kNameOffset) {
-        const std::size_t nameLength = head[kNameLengthOffset] | head[kNameLengthOffset + 1] << 8;
-        const std::size_t extraLength = head[kExtraLengthOffset] | head[kExtraLengthOffset + 1]
-                                                                       << 8;
+        const std::size_t nameLength = le16(head + kNameLengthOffset);
+        const std::size_t extraLength = le16(head + kExtraLengthOffset);
         const std::size_t data = kNameOffset + nameLength + extraLength;
         const std::string_view name(reinterpret_cast<const char*>(head) + kNameOffset,
                                     std::min(nameLength, size - kNameOffset));

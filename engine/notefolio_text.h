@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 
 namespace pelmox {
 

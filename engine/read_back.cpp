@@ -9,14 +9,14 @@
 
 #include "engine/account_text.h"
 #include "engine/failure_reason.h"
-#include "engine/group_file.h"
 #include "engine/input_file.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/notefolio_text.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
 #include "engine/output_set.h"
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
+#include "engine/variable_file.h"
 #include "engine/warnings.h"
 
 namespace pelmox {
@@ -49,42 +49,28 @@ int rejectDamaged(TextSink& outBox, const char* text, const std::string& reason)
     return kDamagedNoteFolio;
 }
 
-// The calculator each model's extension is for, as a warning names it.
-const char* extensionCalculator(Model model) {
-    switch (model) {
-        case Model::kVoyage200:
-            return "Voyage 200";
-        case Model::kTi92Plus:
-            return "TI-92 Plus";
-        case Model::kTi89:
-            return "TI-89";
-    }
-    return "";
-}
-
 // A file renamed by hand may carry the extension of one calculator and the signature of another;
 // the calculator its name is for may then refuse it. The text is read all the same.
 std::string extensionWarning(const fs::path& inFile, const std::string& signature) {
     std::string extension = inFile.extension().u8string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const Model model : {Model::kVoyage200, Model::kTi92Plus, Model::kTi89}) {
-        if (extension != std::string(".") + modelFile(model).extension) {
-            continue;
-        }
-        const bool fits = signature == modelFile(model).signature ||
-                          (model == Model::kVoyage200 && signature == "**V200**");
-        const char* calculators = signatureCalculators(signature);
-        if (fits || calculators == nullptr) {
-            return {};
-        }
-        return fillIn(
-            "%sthe file's name ends in %s, which is for a %s, but its signature \"%s\" is for "
-            "a %s: link software may refuse to send it to a %s.\r\n",
-            {kWarningPrefix, extension, extensionCalculator(model), signature, calculators,
-             extensionCalculator(model)});
+    Model model = Model::kVoyage200;
+    FileKind kind = FileKind::kNoteFolio;
+    if (!modelOfExtension(extension, model, kind) || kind != FileKind::kNoteFolio) {
+        return {};
     }
-    return {};
+    const ModelFacts& facts = modelFacts(model);
+    const bool fits =
+        signature == facts.signature || (model == Model::kVoyage200 && signature == "**V200**");
+    const char* calculators = signatureCalculators(signature);
+    if (fits || calculators == nullptr) {
+        return {};
+    }
+    return fillIn(
+        "%sthe file's name ends in %s, which is for a %s, but its signature \"%s\" is for "
+        "a %s: link software may refuse to send it to a %s.\r\n",
+        {kWarningPrefix, extension, facts.name, signature, calculators, facts.name});
 }
 
 // Reads from the input's current place to its end, or one byte past limit.
@@ -106,7 +92,7 @@ struct ReadDocument {
 };
 
 // A Text Editor document's pages as the cards a NoteFolio file holds.
-ReadDocument textDocument(const std::string& signature, const GroupVariable& variable,
+ReadDocument textDocument(const std::string& signature, const Variable& variable,
                           const TextDataReading& text) {
     ReadDocument document;
     TextCards cards = cardsOfTextLines(text.lines, text.cursor);
@@ -221,17 +207,17 @@ fs::path besideAsText(const fs::path& input) {
 // A single Text Editor document: the group of one, its one variable a TEXT variable.
 int readBackTextVariable(const ConversionRequest& request, const std::vector<std::uint8_t>& bytes,
                          TextSink& outBox, fs::path& ofn) {
-    const GroupReading group = parseGroupFile(bytes);
-    if (group.fault != GroupFault::kNone) {
-        return rejectDamaged(outBox, kDamagedTextVariable, group.reason);
+    const VariableFileReading file = readVariableFile(bytes);
+    if (file.check) {
+        return rejectDamaged(outBox, kDamagedTextVariable, file.check.reason);
     }
-    const GroupVariable& variable = group.variables.front();
-    const TextDataReading text = parseTextData(variable.data);
+    const ReadVariable& variable = file.variables.front();
+    const TextDataReading text = parseTextData(variable.contents);
     if (text.fault != TextDataFault::kNone) {
         return rejectDamaged(outBox, kDamagedTextVariable, text.reason);
     }
     const fs::path& inFile = request.input;
-    return writeDocument(request, textDocument(group.signature, variable, text),
+    return writeDocument(request, textDocument(file.signature, variable, text),
                          inFile.filename().u8string(), inFile, besideAsText(inFile), outBox, ofn);
 }
 
@@ -242,19 +228,19 @@ bool plainPart(const std::string& part) {
 
 int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8_t>& bytes,
                   TextSink& outBox, fs::path& ofn) {
-    const GroupReading group = parseGroupFile(bytes);
-    if (group.fault != GroupFault::kNone) {
-        return rejectDamaged(outBox, kDamagedGroup, group.reason);
+    const VariableFileReading group = readVariableFile(bytes);
+    if (group.check) {
+        return rejectDamaged(outBox, kDamagedGroup, group.check.reason);
     }
     // Every document is read before any text is written: a damaged one refuses the whole group.
     struct Member {
-        const GroupVariable* variable;
+        const ReadVariable* variable;
         ReadDocument document;
         std::string skipped;  // why a variable gives no text
     };
     std::vector<Member> members;
     std::size_t documents = 0;
-    for (const GroupVariable& variable : group.variables) {
+    for (const ReadVariable& variable : group.variables) {
         Member member{&variable, {}, {}};
         auto damaged = [&](const std::string& reason) {
             return rejectDamaged(outBox, kDamagedGroup,
@@ -262,11 +248,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
                                                          calculatorText(variable.name), reason}));
         };
         if (variable.type == kNoteFolioType) {
-            // The variable alone, in the single file that the NoteFolio reader checks.
-            Header header = prepareHeader();
-            std::copy(group.signature.begin(), group.signature.end(), header.begin());
-            const std::vector<std::uint8_t> single = buildGroupFile(header, {variable});
-            NoteFolioReading reading = parseNoteFolio(single, single.size());
+            NoteFolioReading reading = readNoteFolioData(variable, group.signature);
             if (reading.fault == NoteFolioFault::kOtherTag) {
                 member.skipped = reading.reason;
             } else if (reading.fault != NoteFolioFault::kNone) {
@@ -275,7 +257,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
                 member.document = noteFolioDocument(std::move(reading.file));
             }
         } else if (variable.type == kTextType) {
-            const TextDataReading text = parseTextData(variable.data);
+            const TextDataReading text = parseTextData(variable.contents);
             if (text.fault != TextDataFault::kNone) {
                 return damaged(text.reason);
             }
@@ -323,7 +305,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
         }
         return result;
     };
-    auto answerText = [&](const GroupVariable& variable, const fs::path& path) {
+    auto answerText = [&](const ReadVariable& variable, const fs::path& path) {
         WrittenFile& file = answered.emplace_back();
         file.kind = WrittenFile::kText;
         file.folder = calculatorText(variable.folder);
@@ -351,7 +333,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
     std::size_t staged = 0;
     for (std::size_t at = 0; at < members.size(); ++at) {
         const Member& member = members[at];
-        const GroupVariable& variable = *member.variable;
+        const ReadVariable& variable = *member.variable;
         const std::string folder = calculatorText(variable.folder);
         const std::string name = calculatorText(variable.name);
         if (!member.skipped.empty()) {
@@ -391,11 +373,12 @@ int readBack(const ConversionRequest& request, ByteSource& input, TextSink& outB
         std::uint64_t whole = 0;
         fileSize = input.size(whole) ? static_cast<std::size_t>(whole) : fileSize;
     }
-    const NoteFolioReading reading = parseNoteFolio(bytes, fileSize);
-    if (reading.fault == NoteFolioFault::kVariableType && bytes[kVariableTypeOffset] == kTextType &&
-        fileSize == bytes.size()) {
+    // A single file is known by its variable's type: a Text Editor document is read as the
+    // group of one it is; anything else is judged as a NoteFolio file.
+    if (singleFileType(bytes.data(), bytes.size()) == kTextType && fileSize == bytes.size()) {
         return readBackTextVariable(request, bytes, outBox, ofn);
     }
+    const NoteFolioReading reading = parseNoteFolio(bytes, fileSize);
     if (reading.fault != NoteFolioFault::kNone) {
         return reject(outBox, isNoteFolio(reading.fault) ? kDamagedNoteFolio : kNotNoteFolio,
                       reading.reason);

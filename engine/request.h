@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "engine/notefolio_format.h"
+#include "engine/model_facts.h"
 #include "engine/result.h"
 #include "engine/text_encoding.h"
 

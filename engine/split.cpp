@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/account_text.h"
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
 #include "engine/ti_charset.h"
 
 namespace pelmox {
@@ -195,9 +195,8 @@ PartName partName(std::string_view name, Encoding encoding, int number, int part
     return part;
 }
 
-std::vector<SplitPart> splitCards(const CardText& cards, const Header& header,
-                                  std::string_view name, Encoding encoding, VariableKind kind,
-                                  Warnings& warnings) {
+std::vector<SplitPart> splitCards(const CardText& cards, std::string_view name, Encoding encoding,
+                                  VariableKind kind, Warnings& warnings) {
     const std::uint8_t* const text = cards.file.data() + kHeaderSize;
     const Room room(text, kind);
     std::vector<Piece> pieces;
@@ -237,23 +236,20 @@ std::vector<SplitPart> splitCards(const CardText& cards, const Header& header,
         part.firstTitle = shownTitle(text, pieces[plan.first]);
         part.lastTitle = shownTitle(text, pieces[plan.first + plan.count - 1]);
 
-        part.file.assign(plan.length + kFileOverhead, 0);
-        std::uint8_t* out = part.file.data() + kHeaderSize;
+        part.contents.assign(plan.length + kContentsOverhead, 0);
+        std::uint8_t* out = part.contents.data() + kCardTextAt;
         for (std::size_t piece = plan.first; piece < plan.first + plan.count; ++piece) {
             if (piece != plan.first) {
                 *out++ = 0;  // the zero that ends the card before
             }
             out = std::copy(text + pieces[piece].begin, text + pieces[piece].end, out);
         }
-        Header own = header;
-        completeHeader(own, plan.length, plan.count, part.calculatorName);
+        finishNoteFolioContents(part.contents.data(), plan.length, plan.count);
         if (room.textEditor()) {
-            // The part's cards as the pages of a document under the same header.
-            part.file = buildTextVariableFile(
-                own, part.calculatorName,
-                textLinesOfCards(part.file.data() + kHeaderSize, plan.length));
-        } else {
-            finishVariableFile(own, part.file.data(), plan.length);
+            // The part's cards as the pages of a document.
+            part.type = kTextType;
+            part.contents = textEditorContents(
+                textLinesOfCards(part.contents.data() + kCardTextAt, plan.length));
         }
     }
     return parts;

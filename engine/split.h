@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/card_text.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/request.h"
 #include "engine/text_encoding.h"
 #include "engine/text_sink.h"
@@ -20,21 +20,19 @@
 
 namespace pelmox {
 
-// The most cards one variable holds: its card-count byte counts no more.
-inline constexpr int kMaxCardsPerVariable = 255;
-
-// Whether collected cards need more than one NoteFolio variable.
+// Whether collected cards need more than one variable.
 bool needsSplit(const CardText& cards);
 
-// One variable of split notes, finished in memory.
+// One variable of split notes: its contents, made in memory.
 struct SplitPart {
     std::string name;            // as the host spells it, for the file name and the account
     std::string calculatorName;  // calculator bytes, at most kMaxNameLength
     int cards = 0;
-    std::size_t textLength = 0;      // of its card text
-    std::string firstTitle;          // the first line of its first and last card, as the
-    std::string lastTitle;           // calculator shows them (UTF-8)
-    std::vector<std::uint8_t> file;  // the finished file of the kind asked for
+    std::size_t textLength = 0;  // of its card text
+    std::string firstTitle;      // the first line of its first and last card, as the
+    std::string lastTitle;       // calculator shows them (UTF-8)
+    std::uint8_t type = kNoteFolioType;
+    std::vector<std::uint8_t> contents;  // NoteFolio data, or Text Editor data for a TEXT part
 };
 
 // The name of part `number` of `parts`: the name's first characters and the number, within
@@ -46,13 +44,11 @@ struct PartName {
 };
 PartName partName(std::string_view name, Encoding encoding, int number, int parts);
 
-// Splits the cards (collected with split) into variables of the kind: each part gets `header`
-// (its label and folder already set) with its own length, count and name. A card longer than
-// a variable is cut at the last line end that fits (inside a line only when no line end does),
-// noted in warnings.
-std::vector<SplitPart> splitCards(const CardText& cards, const Header& header,
-                                  std::string_view name, Encoding encoding, VariableKind kind,
-                                  Warnings& warnings);
+// Splits the cards (collected with split) into variables of the kind, each with its own card
+// text, count and name. A card longer than a variable is cut at the last line end that fits
+// (inside a line only when no line end does), noted in warnings.
+std::vector<SplitPart> splitCards(const CardText& cards, std::string_view name, Encoding encoding,
+                                  VariableKind kind, Warnings& warnings);
 
 // The account's list of the parts, after the totals.
 void listParts(TextSink& outBox, const std::vector<SplitPart>& parts);

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "engine/account_text.h"
+#include "engine/byte_order.h"
 #include "engine/failure_reason.h"
 #include "engine/missing_characters.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
 #include "engine/output_set.h"
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
 
 namespace pelmox {
 
@@ -232,8 +233,8 @@ int rejectCharacter(TextSink& outBox, const InputFault& fault, LineReader* input
 
 // The account line of a finished file's checksum, its last two bytes.
 std::string checksumLine(const std::uint8_t* file, std::size_t size) {
-    const unsigned checksum = file[size - 2] | file[size - 1] << 8;
-    return fillIn("File checksum: 0x%x (%d)\r\n", {hexDigits(checksum), std::to_string(checksum)});
+    const unsigned checksum = le16(file + size - kChecksumSize);
+    return fillIn("File checksum: %x (%d)\r\n", {hexNumber(checksum), std::to_string(checksum)});
 }
 
 // Where the file starts with a byte-order mark that the encoding asked for reads otherwise.
@@ -356,8 +357,16 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
         outBox.AddFile(part);
     };
     OutputSet parts;
+    std::vector<std::vector<std::uint8_t>> files;
+    files.reserve(built.parts.size());
     for (std::size_t at = 0; at < built.parts.size(); ++at) {
         const SplitPart& part = built.parts[at];
+        Variable variable = built.variable;
+        variable.name = part.calculatorName;
+        variable.type = part.type;
+        variable.contents = part.contents;
+        const std::vector<std::uint8_t>& file =
+            files.emplace_back(writeVariableFile(built.head, {variable}));
         const std::string fileName = built.folder + "." + part.name + extension;
         ofn = besideInput(directory, fileName);
         if (!isPlainFileName(fileName)) {
@@ -365,7 +374,7 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
             answerPart(at, ofn, false);
             return reject(outBox, kCreateFailed, shown(ofn));
         }
-        if (!parts.stage(ofn, built.time, part.file.data(), part.file.size())) {
+        if (!parts.stage(ofn, built.time, file.data(), file.size())) {
             ofn = parts.failedPath(outBox);
             answerPart(at, ofn, false);
             return rejectFor(outBox, parts.failedCreating() ? kCreateFailed : kWriteFailed, ofn,
@@ -373,10 +382,9 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
         }
     }
     for (std::size_t at = 0; at < built.parts.size(); ++at) {
-        const SplitPart& part = built.parts[at];
         outBox.AppendText(
             fillIn("Part %d => %s\r\n", {std::to_string(at + 1), shown(parts.path(at))}));
-        if (!parts.name(at, outBox, checksumLine(part.file.data(), part.file.size()))) {
+        if (!parts.name(at, outBox, checksumLine(files[at].data(), files[at].size()))) {
             ofn = parts.path(at);
             answerPart(at, ofn, false);
             return rejectFor(outBox, kWriteFailed, ofn, parts.error());
@@ -480,11 +488,10 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
     noteForcedEncoding(warnings, forced, request.encoding, outBox);
     noteNameLine(warnings, nameLine, calculator, encoding, built.folder, built.name);
 
-    Header header = prepareHeader(request.model);
     built.time = request.clock();
     const std::string label = "pelmox:" + timeStamp(built.time);
     outBox.AppendText(fillIn("Inserting label: %s\r\n", {label}));
-    setComment(header, label);
+    built.head = fileHead(request.model, label);
 
     built.cards =
         collectCards(reader, outBox, encoding, &warnings, request.replaceMissing, request.split);
@@ -507,10 +514,10 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         forcedOnly.append(outBox, false, request.input);
         return failed(kNoCalculatorCharacter);
     }
-    if (request.keepFolder) {
-        setFolder(header, calculator.folder);
-    }
+    built.variable.folder = request.keepFolder ? calculator.folder : kDefaultFolder;
+    built.variable.name = calculator.name;
     const bool asText = request.kind == VariableKind::kText;
+    built.variable.type = asText ? kTextType : kNoteFolioType;
     // A Text Editor document counts no cards, and its own limit is the size of its lines: it is
     // split only when they pass it.
     std::vector<std::uint8_t> lines;
@@ -520,7 +527,7 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
                                  cards.length);
     }
     if (request.split && (asText ? lines.size() > kMaxTextLines : needsSplit(cards))) {
-        built.parts = splitCards(cards, header, nameLine.name, encoding, request.kind, warnings);
+        built.parts = splitCards(cards, nameLine.name, encoding, request.kind, warnings);
     }
     // A NoteFolio file of more cards than its count byte holds: the account advises the split.
     const bool adviseSplit = built.parts.empty() && !asText && warnings.has(Warnings::kCardCount);
@@ -549,21 +556,31 @@ TextFile buildTextFile(const ConversionRequest& request, LineReader& reader, Tex
         }
         outBox.AppendText(
             fillIn(kTextVariableText, {std::to_string(lines.size()), std::to_string(cards.count)}));
-        built.textVariable = buildTextVariableFile(header, calculator.name, lines);
+        built.variable.contents = textEditorContents(lines);
+        built.textVariable = writeVariableFile(built.head, {built.variable});
         built.size = built.textVariable.size();
         return built;
     }
     if (adviseSplit) {
         outBox.AppendText(adviceLine(outBox, Choice::kSplit));
     }
-    completeHeader(header, cards.length, cards.count, calculator.name);
-    built.size = finishVariableFile(header, built.cards.file.data(), cards.length);
+    built.size = finishNoteFolioFile(built.head, built.variable, built.cards.file.data(),
+                                     cards.length, cards.count);
     return built;
 }
 
+Variable TextFile::document() const {
+    Variable document = variable;
+    if (document.type == kNoteFolioType) {
+        const std::uint8_t* const contents = cards.file.data() + kContentsStartOffset;
+        document.contents.assign(contents, contents + cards.length + kContentsOverhead);
+    }
+    return document;
+}
+
 const char* variableExtension(const ConversionOptions& options) {
-    return options.kind == VariableKind::kText ? textExtension(options.model)
-                                               : modelFile(options.model).extension;
+    return extensionOf(options.model, options.kind == VariableKind::kText ? FileKind::kTextEditor
+                                                                          : FileKind::kNoteFolio);
 }
 
 int convertText(const ConversionRequest& request, LineReader& reader, ByteSource& input,

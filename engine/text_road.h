@@ -16,6 +16,7 @@
 #include "engine/result.h"
 #include "engine/split.h"
 #include "engine/text_sink.h"
+#include "engine/variable_file.h"
 
 namespace pelmox {
 
@@ -33,6 +34,12 @@ struct TextFile {
     // Notes split over several variables (a request with split, past one variable's limits):
     // the finished files are here instead of in cards.file.
     std::vector<SplitPart> parts;
+    // What the file says of itself beside its variables: the signature and the label.
+    FileHead head;
+    // The one variable's folder, name and type (calculator bytes), and for a Text Editor
+    // document its contents; a NoteFolio document's contents are finished in place in
+    // cards.file, around the card text.
+    Variable variable;
     // For a Text Editor document, the finished file; a NoteFolio file is finished in place in
     // cards.file.
     std::vector<std::uint8_t> textVariable;
@@ -40,6 +47,9 @@ struct TextFile {
     const std::uint8_t* bytes() const {
         return textVariable.empty() ? cards.file.data() : textVariable.data();
     }
+
+    // The one variable with its contents, for a file that holds it among others.
+    Variable document() const;
 };
 
 // The extension of the file a conversion writes for the request's model and kind.

@@ -3,15 +3,12 @@
 #include <string>
 
 #include "engine/account_text.h"
-#include "engine/notefolio_format.h"
+#include "engine/model_facts.h"
 #include "engine/ti_charset.h"
 
 namespace pelmox {
 
 namespace {
-
-// The card-count byte holds counts up to this one.
-constexpr int kMaxCountedCards = 255;
 
 // The character a Windows-1252 byte stands for, as the account shows it.
 char32_t cp1252Character(std::uint8_t b) {
@@ -271,7 +268,7 @@ void noteZeroByte(Warnings& warnings, int line, std::size_t column) {
 }
 
 void noteCardCount(Warnings& warnings, int count, int line) {
-    if (count > kMaxCountedCards) {
+    if (count > kMaxCardsPerVariable) {
         warnings.note(
             Warnings::kCardCount, line, 1,
             fillIn("the file has %d cards, but its card-count byte holds %d (%d "

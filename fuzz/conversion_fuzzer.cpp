@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/text_encoding.h"
 #include "fuzz/invariant.h"
 #include "helpers.h"
@@ -86,9 +86,9 @@ bool refusedAsInvalidText(const std::string& text) {
 void checkFile(const std::string& file, const fs::path& path, pelmox::Model model,
                unsigned long textBytes, int cards, const pelmox::test::StringSink& account) {
     EXPECT(file.size() == textBytes + pelmox::kFileOverhead);
-    const pelmox::ModelFile& modelFile = pelmox::modelFile(model);
-    EXPECT(file.compare(0, 8, modelFile.signature) == 0);
-    EXPECT(path.extension() == std::string(".") + modelFile.extension);
+    const pelmox::ModelFacts& facts = pelmox::modelFacts(model);
+    EXPECT(file.compare(0, 8, facts.signature) == 0);
+    EXPECT(path.extension() == std::string(".") + facts.noteFolioExtension);
     const unsigned long length = byteAt(file, 0x4C) | byteAt(file, 0x4D) << 8 |
                                  byteAt(file, 0x4E) << 16 | byteAt(file, 0x4F) << 24;
     EXPECT(length == file.size());

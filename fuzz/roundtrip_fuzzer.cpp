@@ -15,7 +15,7 @@
 
 #include "engine/card_text.h"
 #include "engine/conversion.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/notefolio_text.h"
 #include "engine/read_back.h"
 #include "fuzz/invariant.h"
@@ -55,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path work = root() / "work";
     fs::remove_all(work);
     fs::create_directories(work);
-    pelmox::Header header = pelmox::prepareHeader(model);
-    pelmox::setComment(header, "pelmox:20261213000000");
-    pelmox::completeHeader(header, cardText.size(), count, "fuzz");
-    const std::vector<std::uint8_t> first = pelmox::buildVariableFile(header, cardText);
-    const fs::path calculator = work / (std::string("in.") + pelmox::modelFile(model).extension);
+    const pelmox::Variable variable{
+        pelmox::kDefaultFolder, "fuzz", pelmox::kNoteFolioType, 0,
+        pelmox::noteFolioContents(cardText.data(), cardText.size(), count)};
+    const std::vector<std::uint8_t> first =
+        pelmox::writeVariableFile(pelmox::fileHead(model, "pelmox:20261213000000"), {variable});
+    const fs::path calculator =
+        work / (std::string("in.") + pelmox::modelFacts(model).noteFolioExtension);
     const std::string firstBytes(first.begin(), first.end());
     pelmox::test::writeBytes(calculator, firstBytes);
 

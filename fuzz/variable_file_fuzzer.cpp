@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/group_file.h"
+#include "engine/notefolio_data.h"
 #include "engine/read_back.h"
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
+#include "engine/variable_file.h"
 #include "fuzz/invariant.h"
 #include "helpers.h"
 
@@ -25,14 +26,14 @@ const fs::path& root() {
     return dir.path();
 }
 
-bool sameVariable(const pelmox::GroupVariable& a, const pelmox::GroupVariable& b) {
-    return a.folder == b.folder && a.name == b.name && a.type == b.type && a.data == b.data;
+bool sameVariable(const pelmox::Variable& a, const pelmox::Variable& b) {
+    return a.folder == b.folder && a.name == b.name && a.type == b.type && a.contents == b.contents;
 }
 
 // The variables in the order the writer puts them: each folder, in the order of its first
 // variable, with its variables.
-std::vector<pelmox::GroupVariable> byFolder(const std::vector<pelmox::GroupVariable>& variables) {
-    std::vector<pelmox::GroupVariable> ordered;
+std::vector<pelmox::Variable> byFolder(const std::vector<pelmox::Variable>& variables) {
+    std::vector<pelmox::Variable> ordered;
     std::vector<std::string> folders;
     for (const auto& v : variables) {
         if (std::find(folders.begin(), folders.end(), v.folder) == folders.end()) {
@@ -54,15 +55,26 @@ std::vector<pelmox::GroupVariable> byFolder(const std::vector<pelmox::GroupVaria
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     pelmox::test::StringSink account;
     const std::vector<std::uint8_t> bytes(data, data + size);
-    const pelmox::GroupReading reading = pelmox::parseGroupFile(bytes);
-    EXPECT((reading.fault == pelmox::GroupFault::kNone) == reading.reason.empty());
-    if (reading.fault == pelmox::GroupFault::kNone) {
+    const pelmox::VariableFileReading reading = pelmox::readVariableFile(bytes);
+    EXPECT(static_cast<bool>(reading.check) != reading.check.reason.empty());
+    if (!reading.check) {
         std::size_t held = 0;
         for (const auto& v : reading.variables) {
-            EXPECT(v.data.size() >= 2 && (v.data[0] << 8 | v.data[1]) + 2u == v.data.size());
-            held += v.data.size() + pelmox::kBlockOverhead;
+            // The contents lie where the reading says, past their size field.
+            EXPECT(v.contents.size() <= pelmox::kMaxContents &&
+                   v.contentsOffset + v.contents.size() <= size &&
+                   std::equal(v.contents.begin(), v.contents.end(), data + v.contentsOffset) &&
+                   (data[v.contentsOffset - 2] << 8 | data[v.contentsOffset - 1]) ==
+                       static_cast<int>(v.contents.size()));
+            held += v.contents.size() + pelmox::kBlockOverhead;
+            if (v.type == pelmox::kNoteFolioType) {
+                // A fault of the NoteFolio data lies inside the variable's contents.
+                const pelmox::NoteFolioReading note =
+                    pelmox::readNoteFolioData(v, reading.signature);
+                EXPECT((note.fault == pelmox::NoteFolioFault::kNone) == note.reason.empty());
+            }
             if (v.type == pelmox::kTextType) {
-                const pelmox::TextDataReading text = pelmox::parseTextData(v.data);
+                const pelmox::TextDataReading text = pelmox::parseTextData(v.contents);
                 if (text.fault == pelmox::TextDataFault::kNone) {
                     const pelmox::TextCards cards = pelmox::cardsOfTextLines(text.lines, 1);
                     const std::vector<std::uint8_t> again =
@@ -74,12 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         EXPECT(held <= size);
         // Written again, the group gives the same variables, each folder's together.
         if (!reading.variables.empty()) {
-            pelmox::Header header = pelmox::prepareHeader();
+            const std::vector<pelmox::Variable> variables(reading.variables.begin(),
+                                                          reading.variables.end());
             const std::vector<std::uint8_t> written =
-                pelmox::buildGroupFile(header, reading.variables);
-            const pelmox::GroupReading again = pelmox::parseGroupFile(written);
-            EXPECT(again.fault == pelmox::GroupFault::kNone);
-            const auto expected = byFolder(reading.variables);
+                pelmox::writeVariableFile(pelmox::fileHead(pelmox::Model::kVoyage200), variables);
+            const pelmox::VariableFileReading again = pelmox::readVariableFile(written);
+            EXPECT(!again.check);
+            const auto expected = byFolder(variables);
             EXPECT(again.variables.size() == expected.size());
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 EXPECT(sameVariable(again.variables[i], expected[i]));

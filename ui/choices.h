@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "engine/notefolio_format.h"
+#include "engine/model_facts.h"
 #include "engine/request.h"
 
 namespace pelmox {

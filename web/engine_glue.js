@@ -27,3 +27,4 @@ function answerOf(call, args) {
 Module['convert'] = (...args) => answerOf(Module['_pelmox_convert'], args);
 Module['convertGroup'] = (...args) => answerOf(Module['_pelmox_convert_group'], args);
 Module['check'] = (...args) => answerOf(Module['_pelmox_check'], args);
+Module['facts'] = () => answerOf(Module['_pelmox_facts'], []);

@@ -31,6 +31,8 @@
   const roomCards = $('room-cards');
   const roomDocuments = $('room-documents');
   let engine = null;
+  // The engine's model facts (names, extensions, a document's limits), once it has loaded.
+  let facts = null;
   let runs = 0;
   let checks = 0;
 
@@ -446,7 +448,7 @@
     roomBytes.textContent = String(answer.bytes);
     roomCards.textContent = String(answer.cardCount);
     $('room-bytes-meter').value = answer.bytes;
-    $('room-cards-meter').value = Math.min(answer.cardCount, 255);
+    $('room-cards-meter').value = Math.min(answer.cardCount, facts.maxCards);
     showDocuments(answer.documents || 1);
   }
 
@@ -459,7 +461,8 @@
     roomDocuments.hidden = documents === 1;
     roomDocuments.textContent = documents === 1 ? ''
       : 'Past the room of one document: with the split choice the notes become ' + documents +
-        ' documents, each of at most 65,523 bytes of card text and 255 cards.';
+        ' documents, each of at most ' + facts.maxCardText.toLocaleString('en-US') +
+        ' bytes of card text and ' + facts.maxCards + ' cards.';
     roomDocuments.dataset.documents = String(documents);
     // A Text Editor document counts pages, not cards: no card limit to measure against.
     if (kind.value === 'text') {
@@ -470,7 +473,9 @@
 
   function showScreen() {
     $('screen-width').textContent = String(SCREEN_WIDTH[model.value] || 40);
-    $('screen-model').textContent = model.selectedOptions[0].textContent.replace(/ \(.*\)$/, '');
+    const known = facts && facts.models.find((m) => m.value === model.value);
+    $('screen-model').textContent = known
+      ? known.name : model.selectedOptions[0].textContent.replace(/ \(.*\)$/, '');
   }
 
   let checkTimer = 0;
@@ -575,6 +580,13 @@
 
   createPelmox().then((module) => {
     engine = module;
+    facts = module.facts();
+    $('room-bytes-meter').max = facts.maxCardText;
+    $('room-cards-meter').max = facts.maxCards;
+    const [ofBytes, ofCards] = document.querySelectorAll('.room-of');
+    ofBytes.textContent = ' of ' + facts.maxCardText.toLocaleString('en-US');
+    ofCards.textContent = ' of ' + facts.maxCards;
+    showScreen();
     file.disabled = false;
     convertNotes.disabled = false;
     status.textContent = 'Ready: choose a file, drop one here, or type your notes.';

@@ -22,6 +22,7 @@
 #include "engine/group_road.h"
 #include "engine/input_file.h"
 #include "engine/line_source.h"
+#include "engine/model_facts.h"
 #include "engine/option_names.h"
 #include "engine/text_road.h"
 #include "engine/ti_charset.h"
@@ -328,6 +329,28 @@ emscripten::val check(const std::string& text, const emscripten::val& choices) {
     return answer;
 }
 
+// The engine's table of model facts for the page: each model's --model value, name and
+// extensions, and a document's limits, so that the page shows what the engine writes.
+emscripten::val facts() {
+    emscripten::val models = emscripten::val::array();
+    for (const pelmox::Model model : pelmox::kModels) {
+        const pelmox::ModelFacts& f = pelmox::modelFacts(model);
+        emscripten::val one = emscripten::val::object();
+        one.set("value", std::string(f.option));
+        one.set("name", std::string(f.name));
+        one.set("noteFolio", std::string(f.noteFolioExtension));
+        one.set("text", std::string(f.textEditorExtension));
+        one.set("group", std::string(f.groupExtension));
+        models.call<void>("push", one);
+    }
+    emscripten::val answer = emscripten::val::object();
+    answer.set("models", models);
+    answer.set("maxCardText", static_cast<double>(pelmox::kMaxCardText));
+    answer.set("maxCards", pelmox::kMaxCardsPerVariable);
+    answer.set("maxTextLines", static_cast<double>(pelmox::kMaxTextLines));
+    return answer;
+}
+
 }  // namespace
 
 // The page's three calls, through web/engine_glue.js: each takes its arguments' handles over
@@ -351,6 +374,10 @@ EMSCRIPTEN_KEEPALIVE int pelmox_convert_group(int given, int groupName, int choi
 EMSCRIPTEN_KEEPALIVE int pelmox_check(int text, int choices) {
     using emscripten::val;
     return check(val::take(text).as<std::string>(), val::take(choices)).release();
+}
+
+EMSCRIPTEN_KEEPALIVE int pelmox_facts() {
+    return facts().release();
 }
 
 }  // extern "C"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/group_file.h"
 #include "engine/read_back.h"
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
+#include "engine/variable_file.h"
 #include "fixtures.h"
 #include "test_support.h"
 
@@ -119,7 +119,7 @@ TEST_F(GroupConversionTest, RefusesTwoInputsNamingOneVariableAndWritesNothing) {
     ConversionOptions keep;
     keep.keepFolder = true;
     ASSERT_EQ(group({dir / "a.txt", dir / "b.txt"}, keep), kConverted) << account.text;
-    const GroupReading reading = parseGroupFile([&] {
+    const VariableFileReading reading = readVariableFile([&] {
         const std::string b = readBytes(ofn);
         return std::vector<std::uint8_t>(b.begin(), b.end());
     }());
@@ -156,23 +156,17 @@ TEST_F(GroupConversionTest, AFailedInputEndsTheRunAndNothingIsWritten) {
 // A group of a NoteFolio document, a program and a Text Editor document in another folder.
 std::vector<std::uint8_t> mixedGroup() {
     auto variable = [](const char* folder, const char* name, std::uint8_t type,
-                       const std::string& data) {
-        GroupVariable v;
-        v.folder = folder;
-        v.name = name;
-        v.type = type;
-        v.data.assign(data.begin(), data.end());
-        return v;
+                       const std::string& contents) {
+        return Variable{folder, name, type, 0, {contents.begin(), contents.end()}};
     };
-    Header header = prepareHeader();
-    setComment(header, test::kFixedLabel);
-    return buildGroupFile(header, {variable("main", "lists", 0x1C,
-                                            "\x00\x1C\x00\x00\x00\x02"s + "Milk\rEggs\r\0Call\r"s +
-                                                test::kTrailerBytes),
-                                   variable("main", "run", 0x12, "\x00\x04\x00\x00\x00\xDC"s),
-                                   variable("notes", "diary", 0x0B,
-                                            "\x00\x0E\x00\x01 Dear\r\x0C"
-                                            "Day\x00\xE0"s)});
+    return writeVariableFile(
+        fileHead(Model::kVoyage200, test::kFixedLabel),
+        {variable("main", "lists", 0x1C,
+                  "\x00\x00\x00\x02"s + "Milk\rEggs\r\0Call\r"s + test::kTrailerBytes),
+         variable("main", "run", 0x12, "\x00\x00\x00\xDC"s),
+         variable("notes", "diary", 0x0B,
+                  "\x00\x01 Dear\r\x0C"
+                  "Day\x00\xE0"s)});
 }
 
 TEST_F(GroupConversionTest, ReadsBackEveryDocumentAndSkipsTheRest) {
@@ -248,7 +242,7 @@ TEST_F(GroupConversionTest, RefusesADamagedGroupWholeAndWritesNothing) {
         {"a NoteFolio document whose contents do not start with zeros",
          both(at(0x98, "\x01"s), at(0xB4, "\xF7"s)),
          "Cannot read back this group file: its main\\lists does not hold together: its byte at "
-         "0x58 is 0x01, not 0x00.\r\n"},
+         "0x98 is 0x01, not 0x00.\r\n"},
         {"a Text Editor document without its tag", both(at(0xD5, "\xE1"s), at(0xD6, "\xC3"s)),
          "Cannot read back this group file: its notes\\diary does not hold together: its text "
          "does not end in a zero byte and the TEXT tag 0xE0 after its last line.\r\n"},
@@ -260,19 +254,55 @@ TEST_F(GroupConversionTest, RefusesADamagedGroupWholeAndWritesNothing) {
     }
 }
 
+// A NoteFolio document damaged inside a group is reported where the damage lies in the group
+// file: lists' contents start at 0x98 (its block at 0x92, four zero bytes, the size), its three
+// zero bytes at 0x98 to 0x9A. Each damage keeps the block's checksum (0x06F6, at 0xB4) true.
+TEST_F(GroupConversionTest, ADamagedMemberIsReportedAtItsOffsetInTheGroupFile) {
+    const std::string good = test::bytesOf(mixedGroup());
+    const std::string lead =
+        "Cannot read back this group file: its main\\lists does not hold together: ";
+    const struct {
+        std::size_t offset;
+        std::string account;
+    } kBytes[] = {
+        {0x98, lead + "its byte at 0x98 is 0x01, not 0x00.\r\n"},
+        {0x99, lead + "its byte at 0x99 is 0x01, not 0x00.\r\n"},
+        {0x9A, lead + "its byte at 0x9A is 0x01, not 0x00.\r\n"},
+    };
+    for (const auto& b : kBytes) {
+        std::string file = good;
+        file[b.offset] = '\x01';
+        file[0xB4] = '\xF7';
+        test::expectRefusedWhole(file, "course.v2g", kDamagedNoteFolio, b.account,
+                                 ("a one at " + std::to_string(b.offset)).c_str());
+    }
+    // Contents too short for a NoteFolio document, in a group of its own after a program.
+    const std::vector<std::uint8_t> shortGroup = writeVariableFile(
+        fileHead(Model::kTi89), {Variable{"main", "run", 0x12, 0, {0x00, 0x00, 0x00, 0xDC}},
+                                 Variable{"main", "bit", 0x1C, 0, {0x00, 0x00, 0x00, 0x01, 'a'}}});
+    // Entries main, run, bit (0x3C to 0x6B), the table's end to 0x72; run's block at 0x72 (12
+    // bytes), bit's at 0x7E, its contents at 0x84.
+    test::expectRefusedWhole(test::bytesOf(shortGroup), "short.89g", kDamagedNoteFolio,
+                             "Cannot read back this group file: its main\\bit does not hold "
+                             "together: its data at 0x84 holds 5 bytes, fewer than the 12 of the "
+                             "shortest NoteFolio document.\r\n",
+                             "contents too short");
+}
+
 TEST_F(GroupConversionTest, RefusesAGroupWithoutDocuments) {
-    GroupVariable run;
+    Variable run;
     run.folder = "main";
     run.name = "run";
     run.type = 0x12;
-    const std::string data = "\x00\x04\x00\x00\x00\xDC"s;
-    run.data.assign(data.begin(), data.end());
-    GroupVariable words = run;
+    const std::string contents = "\x00\x00\x00\xDC"s;
+    run.contents.assign(contents.begin(), contents.end());
+    Variable words = run;
     words.name = "words";
     words.type = 0x0C;
-    const std::string string = "\x00\x05\x00hi\x00\x2D"s;
-    words.data.assign(string.begin(), string.end());
-    writeBytes(dir / "progs.89g", test::bytesOf(buildGroupFile(prepareHeader(), {run, words})));
+    const std::string string = "\x00hi\x00\x2D"s;
+    words.contents.assign(string.begin(), string.end());
+    writeBytes(dir / "progs.89g",
+               test::bytesOf(writeVariableFile(fileHead(Model::kVoyage200), {run, words})));
     fs::path text = "untouched";
     EXPECT_EQ(readBack(dir / "progs.89g", account, text, test::fixedTime), kNotNoteFolio);
     EXPECT_EQ(account.text,
@@ -292,10 +322,10 @@ TEST_F(GroupConversionTest, SplitNotesGiveOneVariableForEachPart) {
     split.split = true;
     ASSERT_EQ(group({shopping(), dir / "many.txt"}, split), kConverted) << account.text;
     const std::string file = readBytes(ofn);
-    const GroupReading reading = parseGroupFile({file.begin(), file.end()});
-    ASSERT_EQ(reading.fault, GroupFault::kNone) << reading.reason;
+    const VariableFileReading reading = readVariableFile({file.begin(), file.end()});
+    ASSERT_FALSE(reading.check) << reading.check.reason;
     std::vector<std::string> names;
-    for (const GroupVariable& v : reading.variables) {
+    for (const ReadVariable& v : reading.variables) {
         names.push_back(v.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"lists", "many1", "many2"}));
@@ -307,15 +337,15 @@ TEST_F(GroupConversionTest, MarkdownNotesJoinTheGroup) {
     writeBytes(dir / "physik.md", "notes\\physik\n# Force\nF = m a\n# Mass\nkg\n");
     ASSERT_EQ(group({shopping(), dir / "physik.md"}), kConverted) << account.text;
     const std::string file = readBytes(ofn);
-    const GroupReading reading = parseGroupFile({file.begin(), file.end()});
-    ASSERT_EQ(reading.fault, GroupFault::kNone) << reading.reason;
+    const VariableFileReading reading = readVariableFile({file.begin(), file.end()});
+    ASSERT_FALSE(reading.check) << reading.check.reason;
     ASSERT_EQ(reading.variables.size(), 2u);
-    const std::vector<std::uint8_t>& data = reading.variables[1].data;
-    // The size, three zeros, two cards, then their text.
+    const std::vector<std::uint8_t>& contents = reading.variables[1].contents;
+    // Three zeros, two cards, then their text.
     EXPECT_TRUE(
         SameBytes("\x00\x00\x00\x02"
                   "Force\rF = m a\r\0Mass\rkg\r"s,
-                  std::string(data.begin() + 2, data.end() - 8)));
+                  std::string(contents.begin(), contents.end() - 8)));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/group_file.h"
 #include "engine/read_back.h"
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
+#include "engine/variable_file.h"
 #include "fixtures.h"
 #include "test_support.h"
 
@@ -238,11 +238,11 @@ TEST_F(TextEditorConversionTest, CardsBeyondTheCountAndTheSplit) {
     int pages = 0;
     for (const char* part : {"main.big1.v2t", "main.big2.v2t"}) {
         const std::string file = readBytes(dir / part);
-        const GroupReading reading = parseGroupFile({file.begin(), file.end()});
-        ASSERT_EQ(reading.fault, GroupFault::kNone) << part << reading.reason;
+        const VariableFileReading reading = readVariableFile({file.begin(), file.end()});
+        ASSERT_FALSE(reading.check) << part << reading.check.reason;
         ASSERT_EQ(reading.variables.size(), 1u);
         EXPECT_EQ(reading.variables[0].type, kTextType) << part;
-        const TextDataReading text = parseTextData(reading.variables[0].data);
+        const TextDataReading text = parseTextData(reading.variables[0].contents);
         ASSERT_EQ(text.fault, TextDataFault::kNone) << part << text.reason;
         pages += cardsOfTextLines(text.lines, text.cursor).pages;
     }
@@ -254,12 +254,12 @@ std::vector<int> pagesOfParts(const fs::path& dir, const std::vector<std::string
     std::vector<int> pages;
     for (const std::string& part : parts) {
         const std::string file = readBytes(dir / part);
-        const GroupReading reading = parseGroupFile({file.begin(), file.end()});
-        EXPECT_EQ(reading.fault, GroupFault::kNone) << part << reading.reason;
+        const VariableFileReading reading = readVariableFile({file.begin(), file.end()});
+        EXPECT_FALSE(reading.check) << part << reading.check.reason;
         if (reading.variables.size() != 1) {
             return {};
         }
-        const TextDataReading text = parseTextData(reading.variables[0].data);
+        const TextDataReading text = parseTextData(reading.variables[0].contents);
         EXPECT_EQ(text.fault, TextDataFault::kNone) << part << text.reason;
         pages.push_back(cardsOfTextLines(text.lines, text.cursor).pages);
     }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/group_file.h"
 #include "engine/group_road.h"
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 #include "engine/read_back.h"
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
+#include "engine/variable_file.h"
 #include "fixtures.h"
 #include "test_support.h"
 #include "tifiles_group.h"
@@ -43,29 +43,34 @@ std::string be16(std::size_t value) {
     return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
 }
 
-Header labelled(Model model, const std::string& folder) {
-    Header header = prepareHeader(model);
-    setComment(header, test::kFixedLabel);
-    setFolder(header, folder);
-    return header;
+FileHead labelled(Model model) {
+    return fileHead(model, test::kFixedLabel);
 }
 
 std::vector<std::uint8_t> bytes(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
-// A NoteFolio file as the text road finishes it.
-std::vector<std::uint8_t> noteFolioFile(Model model, const std::string& folder,
-                                        const std::string& name, const std::string& cards,
-                                        int count) {
-    Header header = labelled(model, folder);
-    completeHeader(header, cards.size(), count, name);
-    return buildVariableFile(header, bytes(cards));
+Variable noteFolioVariable(const std::string& folder, const std::string& name,
+                           const std::string& cards, int count) {
+    return {folder, name, kNoteFolioType, 0,
+            noteFolioContents(reinterpret_cast<const std::uint8_t*>(cards.data()), cards.size(),
+                              count)};
+}
+
+Variable textVariable(const std::string& folder, const std::string& name,
+                      const std::string& lines) {
+    return {folder, name, kTextType, 0, textEditorContents(bytes(lines))};
 }
 
 std::vector<std::uint8_t> textFile(Model model, const std::string& folder, const std::string& name,
                                    const std::string& lines) {
-    return buildTextVariableFile(labelled(model, folder), name, bytes(lines));
+    return writeVariableFile(labelled(model), {textVariable(folder, name, lines)});
+}
+
+// A variable's data as libtifiles holds it: the size field, then the contents.
+std::string dataOf(const Variable& variable) {
+    return be16(variable.contents.size()) + test::bytesOf(variable.contents);
 }
 
 // The Text Editor's data as libtifiles holds it: the size, the cursor at 1, the lines, the end
@@ -166,32 +171,28 @@ TEST(TifilesGroupOracleTest, ReadsEveryPartOfATextEditorSplit) {
     }
 }
 
-// Pelmox's single files for a model: NoteFolio and TEXT, in two folders, in an order that
-// mixes the folders.
-std::vector<std::vector<std::uint8_t>> singleFiles(Model model) {
-    return {
-        noteFolioFile(model, "main", "lists", kShoppingCards, 2),
-        textFile(model, "notes", "diary", kShoppingLines),
-        textFile(model, "main", "todo", " Pay\r Tax"s),
-        noteFolioFile(model, "notes", "physik", "Force\r\0Mass\r\0Work\r"s, 3),
-    };
-}
+// Variables of both kinds, in two folders, in an order that mixes the folders.
+const std::vector<Variable> kVariables = {
+    noteFolioVariable("main", "lists", kShoppingCards, 2),
+    textVariable("notes", "diary", kShoppingLines),
+    textVariable("main", "todo", " Pay\r Tax"s),
+    noteFolioVariable("notes", "physik", "Force\r\0Mass\r\0Work\r"s, 3),
+};
 
 TEST(TifilesGroupOracleTest, ReadsEveryGroupPelmoxWritesAndMakesTheSameOfItsFiles) {
     for (const ModelCase& m : kModels) {
-        const auto files = singleFiles(m.model);
         for (const std::size_t count : {1u, 2u, 4u}) {
             const std::string what = std::string(m.prefix) + " group of " + std::to_string(count);
             test::ScratchDir dir;
-            std::vector<GroupVariable> variables;
+            const std::vector<Variable> variables(kVariables.begin(), kVariables.begin() + count);
             std::vector<fs::path> paths;
             for (std::size_t i = 0; i < count; ++i) {
-                variables.push_back(variableOfFile(files[i].data(), files[i].size()));
-                const bool text = files[i][0x48] == kTextType;
+                const bool text = variables[i].type == kTextType;
                 paths.push_back(dir / (std::to_string(i) + "." + m.prefix + (text ? "t" : "y")));
-                test::writeBytes(paths.back(), test::bytesOf(files[i]));
+                test::writeBytes(paths.back(), test::bytesOf(writeVariableFile(labelled(m.model),
+                                                                               {variables[i]})));
             }
-            const auto group = buildGroupFile(labelled(m.model, "main"), variables);
+            const auto group = writeVariableFile(labelled(m.model), variables);
             const fs::path ours = dir / ("ours." + std::string(m.prefix) + "g");
             test::writeBytes(ours, test::bytesOf(group));
 
@@ -209,13 +210,13 @@ TEST(TifilesGroupOracleTest, ReadsEveryGroupPelmoxWritesAndMakesTheSameOfItsFile
             }
             ASSERT_EQ(read.entries.size(), expected.size()) << what;
             for (std::size_t e = 0; e < expected.size(); ++e) {
-                const GroupVariable& v = variables[static_cast<std::size_t>(expected[e])];
+                const Variable& v = variables[static_cast<std::size_t>(expected[e])];
                 const test::TifilesEntry& entry = read.entries[e];
                 EXPECT_EQ(entry.folder, v.folder) << what << " entry " << e;
                 EXPECT_EQ(entry.name, v.name) << what << " entry " << e;
                 EXPECT_EQ(entry.type, v.type) << what << " entry " << e;
                 EXPECT_EQ(entry.attribute, 0) << what << " entry " << e;
-                EXPECT_TRUE(SameBytes(test::bytesOf(v.data), entry.data)) << what << " entry " << e;
+                EXPECT_TRUE(SameBytes(dataOf(v), entry.data)) << what << " entry " << e;
             }
             EXPECT_EQ(read.checksum, read.storedChecksum) << what;
 
@@ -252,18 +253,18 @@ TEST(TifilesGroupOracleTest, ReadsGroupsThatLibtifilesMakesOfSingleFiles) {
         for (const std::size_t count : {1u, 4u}) {
             const fs::path group = dir / ("course" + std::to_string(count) + "." + m.prefix + "g");
             ASSERT_TRUE(test::groupWithTifiles({paths.begin(), paths.begin() + count}, group));
-            const GroupReading reading = parseGroupFile(bytes(test::readBytes(group)));
-            ASSERT_EQ(reading.fault, GroupFault::kNone) << reading.reason;
+            const VariableFileReading reading = readVariableFile(bytes(test::readBytes(group)));
+            ASSERT_FALSE(reading.check) << reading.check.reason;
             const std::vector<int> order =
                 count == 1 ? std::vector<int>{0} : std::vector<int>{0, 2, 1, 3};
             ASSERT_EQ(reading.variables.size(), order.size());
             for (std::size_t i = 0; i < order.size(); ++i) {
                 const auto& v = kVariables[order[i]];
-                const GroupVariable& read = reading.variables[i];
+                const ReadVariable& read = reading.variables[i];
                 EXPECT_EQ(read.folder, v.folder) << i;
                 EXPECT_EQ(read.name, v.name) << i;
                 EXPECT_EQ(read.type, v.type) << i;
-                EXPECT_TRUE(SameBytes(v.data, test::bytesOf(read.data))) << i;
+                EXPECT_TRUE(SameBytes(v.data, dataOf(read))) << i;
             }
         }
     }
@@ -275,12 +276,12 @@ TEST(TifilesGroupOracleTest, ReadsTextVariablesThatLibtifilesWrites) {
         const fs::path path = dir / ("diary." + std::string(m.prefix) + "t");
         ASSERT_TRUE(test::writeWithTifiles(path, m.fileModel, "notes", "diary",
                                            textData(kShoppingLines), kTextType));
-        const GroupReading reading = parseGroupFile(bytes(test::readBytes(path)));
-        ASSERT_EQ(reading.fault, GroupFault::kNone) << reading.reason;
+        const VariableFileReading reading = readVariableFile(bytes(test::readBytes(path)));
+        ASSERT_FALSE(reading.check) << reading.check.reason;
         ASSERT_EQ(reading.variables.size(), 1u);
         EXPECT_EQ(reading.variables[0].folder, "notes");
         EXPECT_EQ(reading.variables[0].name, "diary");
-        const TextDataReading text = parseTextData(reading.variables[0].data);
+        const TextDataReading text = parseTextData(reading.variables[0].contents);
         ASSERT_EQ(text.fault, TextDataFault::kNone) << text.reason;
         EXPECT_EQ(text.cursor, 1);
         const TextCards cards = cardsOfTextLines(text.lines, text.cursor);

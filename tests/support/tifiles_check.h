@@ -16,7 +16,7 @@
 #include <tifiles.h>
 #undef restrict
 
-#include "engine/notefolio_format.h"
+#include "engine/notefolio_data.h"
 
 namespace pelmox::test {
 

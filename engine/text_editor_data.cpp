@@ -1,4 +1,4 @@
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,18 +14,6 @@ constexpr std::uint8_t kCarriageReturn = 0x0D;  // ends a card's line
 constexpr std::uint8_t kCardEnd = 0x00;
 
 }  // namespace
-
-const char* textExtension(Model model) {
-    switch (model) {
-        case Model::kVoyage200:
-            return "v2t";
-        case Model::kTi92Plus:
-            return "9xt";
-        case Model::kTi89:
-            return "89t";
-    }
-    return "v2t";
-}
 
 // ---------------------------------------------------------------- Writing
 
@@ -59,32 +47,17 @@ std::vector<std::uint8_t> textLinesOfCards(const std::uint8_t* cardText, std::si
     return lines;
 }
 
-std::vector<std::uint8_t> buildTextVariableFile(const Header& header, std::string_view name,
-                                                const std::vector<std::uint8_t>& lines) {
-    const std::size_t size = lines.size() + kTextFileOverhead;
-    std::vector<std::uint8_t> file(size);
-    std::copy(header.begin(), header.begin() + kVariableSizeOffset, file.begin());
-    file[kVariableTypeOffset] = kTextType;
-    std::copy_n(name.begin(), std::min(name.size(), kVariableNameSize),
-                file.begin() + kVariableNameOffset);
-    putLE32(&file[kFileLengthOffset], static_cast<std::uint32_t>(size));
-    const auto variableSize =
-        convLBE(static_cast<std::uint32_t>(lines.size() + kTextContentsOverhead));
-    std::copy(variableSize.begin(), variableSize.end(), file.begin() + kVariableSizeOffset);
-    putBE16(&file[kCursorOffset], kCursorAtStart);
-    const auto trailer = std::copy(lines.begin(), lines.end(), file.begin() + kTextLinesOffset);
+std::vector<std::uint8_t> textEditorContents(const std::vector<std::uint8_t>& lines) {
+    std::vector<std::uint8_t> contents(lines.size() + kTextContentsOverhead);
+    putBE16(contents.data(), kCursorAtStart);
+    const auto trailer = std::copy(lines.begin(), lines.end(), contents.begin() + kLinesAt);
     std::copy(std::begin(kTextTrailer), std::end(kTextTrailer), trailer);
-    const std::uint16_t checksum = fileChecksum(file);  // its own two bytes not counted
-    putLE16(&file[size - kChecksumSize], checksum);
-    return file;
+    return contents;
 }
 
 // ---------------------------------------------------------------- Reading
 
 namespace {
-
-// A data's size field and cursor come before the lines.
-constexpr std::size_t kDataLinesOffset = 2 + kCursorSize;
 
 constexpr char kLossPlace[] = "Page %d, line %d: %s";
 constexpr char kOtherCommand[] =
@@ -104,29 +77,24 @@ TextDataReading fault(TextDataFault what, std::string reason) {
 
 }  // namespace
 
-TextDataReading parseTextData(const std::vector<std::uint8_t>& data) {
-    const std::size_t size = data.size();
-    if (size < kDataLinesOffset + kTextTrailerSize) {
+TextDataReading parseTextData(const std::vector<std::uint8_t>& contents) {
+    const std::size_t size = contents.size();
+    if (size < kLinesAt + kTextTrailerSize) {
+        // Counted with the size field before the contents, as the data block holds them.
         return fault(TextDataFault::kTruncated,
                      fillIn("its text ends after %d bytes, before its cursor and its end",
-                            {std::to_string(size)}));
+                            {std::to_string(kSizeFieldSize + size)}));
     }
-    const unsigned counted = be16(data.data());
-    if (counted != size - 2) {
-        return fault(TextDataFault::kSize,
-                     fillIn("its text's size field says %d bytes, but the text holds %d",
-                            {std::to_string(counted), std::to_string(size - 2)}));
-    }
-    const auto linesEnd = data.end() - static_cast<std::ptrdiff_t>(kTextTrailerSize);
-    const auto zero = std::find(data.begin() + kDataLinesOffset, data.end(), kTextTrailer[0]);
-    if (zero != linesEnd || data.back() != kTextTrailer[1]) {
+    const auto linesEnd = contents.end() - static_cast<std::ptrdiff_t>(kTextTrailerSize);
+    const auto zero = std::find(contents.begin() + kLinesAt, contents.end(), kTextTrailer[0]);
+    if (zero != linesEnd || contents.back() != kTextTrailer[1]) {
         return fault(TextDataFault::kTrailer,
                      "its text does not end in a zero byte and the TEXT tag 0xE0 after its last "
                      "line");
     }
     TextDataReading reading;
-    reading.cursor = static_cast<std::uint16_t>(be16(data.data() + 2));
-    reading.lines.assign(data.begin() + kDataLinesOffset, linesEnd);
+    reading.cursor = static_cast<std::uint16_t>(be16(contents.data()));
+    reading.lines.assign(contents.begin() + kLinesAt, linesEnd);
     return reading;
 }
 

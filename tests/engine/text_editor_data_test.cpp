@@ -1,6 +1,6 @@
 // The Text Editor's document: its lines made of cards, the whole file against bytes spelled
 // out by hand, the data's checks, and the pages read back as cards.
-#include "engine/text_variable_format.h"
+#include "engine/text_editor_data.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ const LinesCase kLinesCases[] = {
     {"no card text at all", ""s, " "s},
 };
 
-TEST(TextVariableFormatTest, CardsBecomePagesOfLines) {
+TEST(TextEditorDataTest, CardsBecomePagesOfLines) {
     for (const LinesCase& c : kLinesCases) {
         EXPECT_TRUE(SameBytes(c.lines, linesOf(c.cards))) << c.what;
     }
@@ -58,28 +58,29 @@ TEST(TextVariableFormatTest, CardsBecomePagesOfLines) {
 
 using test::kShoppingText;
 
-TEST(TextVariableFormatTest, WritesTheWholeFileByteForByte) {
-    Header header = prepareHeader(Model::kVoyage200);
-    setComment(header, test::kFixedLabel);
+TEST(TextEditorDataTest, WritesTheWholeFileByteForByte) {
     const std::string cards = "Milk\rEggs\r\0Call\r"s;
     const auto lines = bytes(linesOf(cards));
-    EXPECT_TRUE(
-        SameBytes(kShoppingText, test::bytesOf(buildTextVariableFile(header, "lists", lines))));
+    Variable lists{"main", "lists", kTextType, 0, textEditorContents(lines)};
+    EXPECT_TRUE(SameBytes(kShoppingText, test::bytesOf(writeVariableFile(
+                                             fileHead(Model::kVoyage200, test::kFixedLabel),
+                                             {lists}))));
 
     // The TI-89's signature and a folder of the notes' own; nothing else moves.
-    Header ti89 = prepareHeader(Model::kTi89);
-    setComment(ti89, test::kFixedLabel);
-    setFolder(ti89, "notes");
+    lists.folder = "notes";
     std::string expected = kShoppingText;
     expected.replace(0, 8, "**TI89**");
     expected.replace(0x0A, 8, "notes\0\0\0"s);
     // The checksum starts at the size: signature and folder are not in it.
-    EXPECT_TRUE(SameBytes(expected, test::bytesOf(buildTextVariableFile(ti89, "lists", lines))));
+    EXPECT_TRUE(SameBytes(expected, test::bytesOf(writeVariableFile(
+                                        fileHead(Model::kTi89, test::kFixedLabel), {lists}))));
 }
 
-TEST(TextVariableFormatTest, TheLongestTextFillsTheSizeField) {
+TEST(TextEditorDataTest, TheLongestTextFillsTheSizeField) {
     const std::vector<std::uint8_t> lines(kMaxTextLines, 'x');
-    const auto file = buildTextVariableFile(prepareHeader(), "big", lines);
+    const auto file =
+        writeVariableFile(fileHead(Model::kVoyage200),
+                          {Variable{"main", "big", kTextType, 0, textEditorContents(lines)}});
     ASSERT_EQ(file.size(), kMaxTextLines + 94);
     EXPECT_EQ(file[0x54], 0x00);
     EXPECT_EQ(file[0x55], 0x00);
@@ -94,23 +95,37 @@ struct DataCase {
     std::string data;  // from the size through the tag
     TextDataFault fault;
     std::string reason;
+    FileFault fileFault = FileFault::kNone;  // where the file around the data sees the fault
 };
 
 const DataCase kDataCases[] = {
     {"a good text", "\x00\x0B\x00\x01 Hi\r Yo\x00\xE0"s, TextDataFault::kNone, ""},
     {"too short", "\x00\x02\x00\xE0"s, TextDataFault::kTruncated,
      "its text ends after 4 bytes, before its cursor and its end"},
-    {"a size that counts one byte more", "\x00\x0C\x00\x01 Hi\r Yo\x00\xE0"s, TextDataFault::kSize,
-     "its text's size field says 12 bytes, but the text holds 11"},
+    {"a size that counts one byte more", "\x00\x0C\x00\x01 Hi\r Yo\x00\xE0"s, TextDataFault::kNone,
+     "the size field of its entry 1 (t) says 12 bytes, but its data holds 11",
+     FileFault::kDataSize},
     {"no tag", "\x00\x0B\x00\x01 Hi\r Yo\x00\x2D"s, TextDataFault::kTrailer,
      "its text does not end in a zero byte and the TEXT tag 0xE0 after its last line"},
     {"a zero byte before the end", "\x00\x0B\x00\x01 Hi\0 Yo\x00\xE0"s, TextDataFault::kTrailer,
      "its text does not end in a zero byte and the TEXT tag 0xE0 after its last line"},
 };
 
-TEST(TextVariableFormatTest, ChecksTheData) {
+TEST(TextEditorDataTest, ChecksTheData) {
     for (const DataCase& c : kDataCases) {
-        const TextDataReading reading = parseTextData(bytes(c.data));
+        // The data in a single file of its own, its size field as the case spells it.
+        const std::vector<std::uint8_t> contents = bytes(c.data.substr(2));
+        std::vector<std::uint8_t> file = writeVariableFile(
+            fileHead(Model::kVoyage200), {Variable{"main", "t", kTextType, 0, contents}});
+        std::copy(c.data.begin(), c.data.begin() + 2, file.begin() + 0x56);
+        const VariableFileReading read = readVariableFile(file);
+        EXPECT_EQ(read.check.fault, c.fileFault) << c.what;
+        if (read.check) {
+            EXPECT_EQ(read.check.reason, c.reason) << c.what;
+            continue;
+        }
+        ASSERT_EQ(read.variables.size(), 1u) << c.what;
+        const TextDataReading reading = parseTextData(read.variables[0].contents);
         EXPECT_EQ(reading.fault, c.fault) << c.what;
         EXPECT_EQ(reading.reason, c.reason) << c.what;
         if (c.fault == TextDataFault::kNone) {
@@ -165,7 +180,7 @@ const PagesCase kPagesCases[] = {
       "The cursor stood at character 7; converting again puts it at the start"}},
 };
 
-TEST(TextVariableFormatTest, PagesComeBackAsCards) {
+TEST(TextEditorDataTest, PagesComeBackAsCards) {
     for (const PagesCase& c : kPagesCases) {
         const TextCards cards = cardsOfTextLines(bytes(c.lines), c.cursor);
         EXPECT_TRUE(SameBytes(c.cards, test::bytesOf(cards.cardText))) << c.what;
