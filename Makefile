@@ -6,7 +6,8 @@ BUILD_TYPE ?= RelWithDebInfo
 # Debian packages by purpose: building and running the programs; the tests on top of that (the
 # calculator file libraries serve the tests as oracles only); building and checking the Debian
 # package on top of that.
-PACKAGES := g++ make cmake pkg-config qt6-base-dev libchm-dev fp-utils libmd4c-dev
+PACKAGES := g++ make cmake pkg-config qt6-base-dev libchm-dev fp-utils libmd4c-dev \
+	libpugixml-dev
 TEST_PACKAGES := googletest libgtest-dev xvfb xdotool desktop-file-utils appstream \
 	shared-mime-info man-db pkg-config libticonv-dev libtifiles-dev python3
 PACKAGING_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream
