@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "cli/choice_words.h"
+#include "cli/console.h"
 #include "engine/conversion.h"
+#include "engine/file_patterns.h"
 #include "engine/group_road.h"
 #include "engine/model_facts.h"
 #include "engine/option_names.h"
@@ -109,9 +111,7 @@ std::string usage() {
 }
 
 void print(std::FILE* stream, std::string_view text) {
-    if (!text.empty()) {  // an empty view may hold no pointer, which fwrite must not get
-        std::fwrite(text.data(), 1, text.size(), stream);
-    }
+    pelmox::writeOut(stream, text);
 }
 
 // Standard output, with the host's line ends. The account ends most lines in CR LF, for the
@@ -242,6 +242,9 @@ int run(const std::vector<std::filesystem::path>& paths) {
             usageError("unknown option " + std::string(arg));
             return kUsageError;
         }
+    }
+    if (pelmox::kExpandsWildcards) {
+        files = pelmox::expandWildcards(files);
     }
     if (files.empty()) {
         print(stderr, usage());
