@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -179,8 +180,14 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmFile> chm, const QString& path, QWidge
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
-    resize(820, 600);
-    splitter->setSizes({220, 600});
+    // The contents pane as wide as its longest title, so that every title shows whole.
+    contents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int titles = contents->sizeHintForColumn(0) + contents->indentation() +
+                       2 * contents->frameWidth() +
+                       tabs->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int pane = qMax(220, titles + 8);
+    resize(pane + 600, 600);
+    splitter->setSizes({pane, 600});
 
     // Esc closes it, as it closes a dialog. F1 here is the window's key, not the viewer's: it
     // opens nothing more and leaves the page where the reader is.
