@@ -21,7 +21,11 @@ namespace {
 
 constexpr char kNeverInWindowsNames[] = "<>:\"|?*";
 
+// Windows drops spaces at the end of a name's part, so "con .x" is the device too.
 bool isDeviceName(std::string_view part) {
+    while (!part.empty() && part.back() == ' ') {
+        part.remove_suffix(1);
+    }
     std::string upper(part);
     for (char& c : upper) {
         c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -54,7 +58,8 @@ WindowsName windowsFileName(std::string_view utf8Name) {
     const std::string_view device = std::string_view(utf8Name).substr(0, utf8Name.find('.'));
     if (isDeviceName(device)) {
         windows.name.insert(device.size(), "_");
-        why.push_back(fillIn("Windows keeps the name %s for a device", {device}));
+        why.push_back(fillIn("Windows keeps the name %s for a device",
+                             {device.substr(0, device.find_last_not_of(' ') + 1)}));
     }
     if (!characters.empty()) {
         why.push_back(fillIn("a Windows file name cannot hold %s", {characters}));

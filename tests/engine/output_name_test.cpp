@@ -70,9 +70,10 @@ TEST(WindowsFileNameTest, DeviceNamesAndReservedCharactersBecomeUnderscores) {
         {"LPT9.x.89g", "LPT9_.x.89g", "Windows keeps the name LPT9 for a device"},
         {"con", "con_", "Windows keeps the name con for a device"},
         {"a:b.x.89y", "a_b.x.89y", "a Windows file name cannot hold :"},
-        {"a<b>c.\"d\"|e?*.v2y", "a_b_c._d___e__.v2y", "a Windows file name cannot hold <>\"|?*"},
+        {"a<b>c.\"d\"|e?*.v2y", "a_b_c._d__e__.v2y", "a Windows file name cannot hold <>\"|?*"},
         {"tab\there.x.v2y", "tab_here.x.v2y", "a Windows file name cannot hold control characters"},
-        {"nul:.x.v2y", "nul__.x.v2y", "a Windows file name cannot hold :"},
+        {"nul:.x.v2y", "nul_.x.v2y", "a Windows file name cannot hold :"},
+        {"con .x.v2y", "con _.x.v2y", "Windows keeps the name con for a device"},
         {"aux.a:b.v2y", "aux_.a_b.v2y",
          "Windows keeps the name aux for a device; a Windows file name cannot hold :"},
         // Kept: a device name only before the first dot, and only the names Windows keeps.
