@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include "ui/placement.h"
@@ -182,9 +183,16 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmFile> chm, const QString& path, QWidge
     layout->addWidget(splitter);
     // The contents pane as wide as its longest title, so that every title shows whole.
     contents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int titles = contents->sizeHintForColumn(0) + contents->indentation() +
-                       2 * contents->frameWidth() +
-                       tabs->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int titles = 0;
+    for (QTreeWidgetItemIterator it(contents); *it != nullptr; ++it) {
+        int depth = 1;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent()) {
+            ++depth;
+        }
+        titles = qMax(titles, depth * contents->indentation() +
+                                  contents->fontMetrics().horizontalAdvance((*it)->text(0)));
+    }
+    titles += 2 * contents->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int pane = qMax(220, titles + 8);
     resize(pane + 600, 600);
     splitter->setSizes({pane, 600});
