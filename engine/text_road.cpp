@@ -373,7 +373,7 @@ private:
 // when it is complete; a name that another file has is passed over. A failure names the file
 // the output would have been, after the names passed over.
 int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs::path& ofn,
-                TextSink& outBox, WrittenFile& written) {
+                TextSink& outBox, WrittenFile& written, bool replace) {
     const fs::path wanted = ofn;
     auto answer = [&](int result) {
         written.path = ofn;
@@ -383,7 +383,7 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
         return result;
     };
     OutputFile out(ofn);
-    if (!out.create(Temporary::kUnnamed)) {
+    if (!out.create(temporaryFor(replace))) {
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kCreateFailed, ofn, out.error()));
     }
@@ -391,9 +391,10 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
-    if (!commitNamed(name, out, ofn, outBox, checksumLine(file, size))) {
+    if (!commitNamed(name, out, ofn, outBox, checksumLine(file, size), replace)) {
         return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
+    written.replaced = out.replaced();
     return answer(kConverted);
 }
 
@@ -402,7 +403,8 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
 // single file does. ofn ends on the first part's file.
 int writeParts(const TextFile& built, const fs::path& directory,
                const std::vector<std::string>& fileNames, TextSink& outBox, fs::path& ofn,
-               const WrittenFile& each) {
+               const WrittenFile& each, bool replace) {
+    OutputSet parts(replace);
     // The answer names every part: written once all are, otherwise the part that failed.
     auto answerPart = [&](std::size_t at, const fs::path& path, bool written) {
         WrittenFile part = each;
@@ -410,10 +412,10 @@ int writeParts(const TextFile& built, const fs::path& directory,
         part.name = built.parts[at].name;
         part.part = static_cast<int>(at + 1);
         part.written = written;
+        part.replaced = written && parts.replaced(at);
         part.clashed = path != besideInput(directory, fileNames[at]);
         outBox.AddFile(part);
     };
-    OutputSet parts;
     std::vector<std::vector<std::uint8_t>> files;
     files.reserve(built.parts.size());
     for (std::size_t at = 0; at < built.parts.size(); ++at) {
@@ -709,7 +711,7 @@ int convertText(const ConversionRequest& request, LineReader& reader, ByteSource
     written.folder = built.folder;
     written.name = built.name;
     if (!built.parts.empty()) {
-        return writeParts(built, directory, partNames, outBox, ofn, written);
+        return writeParts(built, directory, partNames, outBox, ofn, written, request.replace);
     }
     OutputName outputName(ofn, built.time);
     if (!isPlainFileName(fileName.name)) {
@@ -722,7 +724,8 @@ int convertText(const ConversionRequest& request, LineReader& reader, ByteSource
         more.reason = reasonLineFor(slashReason(built.name, built.folderGiven));
         return reject(outBox, kCreateFailed, shown(ofn), more);
     }
-    return writeOutput(built.bytes(), built.size, outputName, ofn, outBox, written);
+    return writeOutput(built.bytes(), built.size, outputName, ofn, outBox, written,
+                       request.replace);
 }
 
 }  // namespace pelmox
