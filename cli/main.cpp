@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "cli/choice_words.h"
+#include "cli/console.h"
 #include "engine/conversion.h"
+#include "engine/file_patterns.h"
 #include "engine/group_road.h"
 #include "engine/notes_folder.h"
 #include "engine/option_table.h"
@@ -19,9 +21,7 @@ namespace {
 constexpr int kUsageError = 64;  // EX_USAGE
 
 void print(std::FILE* stream, std::string_view text) {
-    if (!text.empty()) {  // an empty view may hold no pointer, which fwrite must not get
-        std::fwrite(text.data(), 1, text.size(), stream);
-    }
+    pelmox::writeOut(stream, text);
 }
 
 // Standard output, with the host's line ends. The account ends most lines in CR LF, for the
@@ -87,6 +87,9 @@ int run(const std::vector<std::filesystem::path>& paths) {
     std::vector<std::filesystem::path> files;
     for (const std::size_t at : parsed.fileAt) {
         files.push_back(paths[at]);
+    }
+    if (pelmox::kExpandsWildcards) {
+        files = pelmox::expandWildcards(files);
     }
     // A folder of notes stands for its notes files; read back, a folder is no calculator file.
     if (!parsed.toText && !parsed.toMarkdown) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "engine/file_patterns.h"
+
 namespace pelmox {
 
 namespace fs = std::filesystem;
@@ -56,6 +58,12 @@ std::error_code lastError() {
 
 bool isRegularFile(const fs::path& path, std::error_code& why) {
     why.clear();
+    // Where the program expands wildcards itself, a pattern still here matched nothing: no
+    // Windows file name holds * or ?.
+    if (kExpandsWildcards && hasWildcard(path)) {
+        why = noFileMatches();
+        return false;
+    }
     const fs::file_status status = fs::status(path, why);
     if (fs::is_regular_file(status)) {
         why.clear();

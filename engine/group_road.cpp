@@ -139,7 +139,10 @@ namespace {
 
 // Converts the inputs and writes the group file; the answer goes to outBox piece by piece.
 int writeGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
-    const fs::path target = groupFileName(request.group, request.model);
+    fs::path target = groupFileName(request.group, request.model);
+    const std::string wanted = target.filename().u8string();
+    const WindowsName host = hostFileName(wanted, request.windowsNames);
+    target.replace_filename(fs::u8path(host.name));
     std::vector<GroupMember> members;
     for (const fs::path& input : request.inputs) {
         GroupMember member = convertMember(request, input, target, outBox);
@@ -186,6 +189,7 @@ int writeGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
 
     ofn = target;
     outBox.AppendText(fillIn(kGroupingText, {std::to_string(variables.size()), ofn.u8string()}));
+    warnRenamed(outBox, wanted, host);
     WrittenFile written;
     written.kind = WrittenFile::kGroup;
     written.model = request.model;

@@ -12,6 +12,27 @@
 
 namespace pelmox {
 
+// A file name Windows can hold, made from the one a run wants (UTF-8, one path component). Its
+// part before the first dot that is a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9,
+// any case) gets "_" after it; each of < > : " | ? * and each control character becomes "_".
+// Slashes and backslashes stay: they are refused on every host (text_road.cpp). `why` says what
+// changed, empty where nothing did.
+struct WindowsName {
+    std::string name;
+    std::string why;
+};
+WindowsName windowsFileName(std::string_view utf8Name);
+
+// The name a file of the run takes: the wanted one, or with `windowsNames` its Windows form.
+WindowsName hostFileName(const std::string& utf8Name, bool windowsNames);
+// For a name changed for Windows, a "Warning: " line in the account and a warning of the
+// answer, in `source`; nothing for a name kept.
+void warnRenamed(TextSink& outBox, const std::string& wanted, const WindowsName& host,
+                 const std::filesystem::path& source = {});
+// Both: the name the file takes, and the warning where it changed.
+std::string hostFileName(const std::string& utf8Name, bool windowsNames, TextSink& outBox,
+                         const std::filesystem::path& source = {});
+
 // The time stamp of a run, 14 digits: year, month, day, hour, minute, second.
 std::string timeStamp(const std::tm& time);
 

@@ -278,20 +278,33 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
     }
 
     const fs::path& inFile = request.input;
-    auto textPath = [&inFile](const std::string& folder, const std::string& name) {
+    auto wantedName = [&inFile](const std::string& folder, const std::string& name) {
+        return inFile.stem().u8string() + "." + folder + "." + name + kTextExtension;
+    };
+    auto textPath = [&](const std::string& folder, const std::string& name) {
         return inFile.parent_path() /
-               fs::u8path(inFile.stem().u8string() + "." + folder + "." + name + kTextExtension);
+               fs::u8path(hostFileName(wantedName(folder, name), request.windowsNames).name);
     };
     // A name that no text can take refuses the group before any text is written.
     for (const Member& member : members) {
         const std::string folder = calculatorText(member.variable->folder);
         const std::string name = calculatorText(member.variable->name);
-        if (member.skipped.empty() && (!plainPart(folder) || !plainPart(name))) {
+        auto plain = [&](const std::string& part) {
+            return plainPart(hostFileName(part, request.windowsNames).name);
+        };
+        if (member.skipped.empty() && (!plain(folder) || !plain(name))) {
             return reject(outBox, kCreateFailed, textPath(folder, name).u8string());
         }
     }
     outBox.AppendText(fillIn("Reading group %s: %d variables\r\n",
                              {inFile.u8string(), std::to_string(group.variables.size())}));
+    for (const Member& member : members) {
+        if (member.skipped.empty()) {
+            const std::string wanted = wantedName(calculatorText(member.variable->folder),
+                                                  calculatorText(member.variable->name));
+            warnRenamed(outBox, wanted, hostFileName(wanted, request.windowsNames), inFile);
+        }
+    }
     // The texts of one group are written whole or not at all: each is staged before any takes
     // its name, and a failure to name one takes back the texts named before it.
     const std::string sourceName = inFile.filename().u8string();

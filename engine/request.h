@@ -12,6 +12,15 @@
 
 namespace pelmox {
 
+// Whether output files are named by Windows' rules (windowsFileName in output_name.h): always in
+// the Windows build, where a name against them cannot be written at all; elsewhere only when asked,
+// so that the rule is tested on every host.
+#ifdef _WIN32
+inline constexpr bool kWindowsFileNames = true;
+#else
+inline constexpr bool kWindowsFileNames = false;
+#endif
+
 // How a text input's lines are read: as the card layout, as Markdown notes, or by the file's
 // extension (.md and .markdown are Markdown).
 enum class InputKind { kAuto, kLayout, kMarkdown };
@@ -32,6 +41,7 @@ struct ConversionOptions {
         false;           // a character the calculator lacks gets a stand-in, with a warning
     bool split = false;  // notes past one variable's limits become several variables
     VariableKind kind = VariableKind::kNoteFolio;
+    bool windowsNames = kWindowsFileNames;  // output files named by Windows' rules
     // The new file takes its plain name even where an older file has it, replacing that file in
     // one rename; without it no file is ever replaced.
     bool replace = false;

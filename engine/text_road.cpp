@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -313,6 +314,61 @@ std::string slashReason(const std::string& line, bool folderGiven) {
         {line, slashInstead(line)});
 }
 
+// An account held back, in order, until a line that goes before part of it is known; then
+// handed on whole, and everything after as it comes.
+class HeldAccount : public TextSink {
+public:
+    explicit HeldAccount(TextSink& outBox) : outBox_(outBox) {}
+    void AppendText(std::string_view utf8) override {
+        keep([text = std::string(utf8)](TextSink& to) { to.AppendText(text); });
+    }
+    void AppendNames(std::string_view line) override {
+        keep([text = std::string(line)](TextSink& to) { to.AppendNames(text); });
+    }
+    void AddFile(const WrittenFile& file) override {
+        keep([file](TextSink& to) { to.AddFile(file); });
+    }
+    void AddProblem(const Problem& problem) override {
+        keep([problem](TextSink& to) { to.AddProblem(problem); });
+    }
+    void AddCounts(int cards, std::size_t bytes, int parts) override {
+        keep([=](TextSink& to) { to.AddCounts(cards, bytes, parts); });
+    }
+    std::string ChoiceWords(Choice choice, std::string_view reading) const override {
+        return outBox_.ChoiceWords(choice, reading);
+    }
+
+    // Where the line that is not known yet goes: after what is held so far.
+    std::size_t hold() const { return held_.size(); }
+    // Hands on what was held before `at`, then what `insert` says, then the rest.
+    void release(std::size_t at, const std::function<void(TextSink&)>& insert) {
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            if (i == at) {
+                insert(outBox_);
+            }
+            held_[i](outBox_);
+        }
+        if (at >= held_.size()) {
+            insert(outBox_);
+        }
+        held_.clear();
+        released_ = true;
+    }
+
+private:
+    void keep(std::function<void(TextSink&)> event) {
+        if (released_) {
+            event(outBox_);
+        } else {
+            held_.push_back(std::move(event));
+        }
+    }
+
+    TextSink& outBox_;
+    std::vector<std::function<void(TextSink&)>> held_;
+    bool released_ = false;
+};
+
 // The whole file goes out in one write, to a temporary file that takes the output's name
 // when it is complete; a name that another file has is passed over. A failure names the file
 // the output would have been, after the names passed over.
@@ -345,8 +401,9 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
 // Split notes: every part is written to its temporary file before any takes its name, so that
 // a failure leaves no part behind; a part whose name is taken takes the time-stamped one, as a
 // single file does. ofn ends on the first part's file.
-int writeParts(const TextFile& built, const fs::path& directory, const std::string& extension,
-               TextSink& outBox, fs::path& ofn, const WrittenFile& each, bool replace) {
+int writeParts(const TextFile& built, const fs::path& directory,
+               const std::vector<std::string>& fileNames, TextSink& outBox, fs::path& ofn,
+               const WrittenFile& each, bool replace) {
     OutputSet parts(replace);
     // The answer names every part: written once all are, otherwise the part that failed.
     auto answerPart = [&](std::size_t at, const fs::path& path, bool written) {
@@ -356,7 +413,7 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
         part.part = static_cast<int>(at + 1);
         part.written = written;
         part.replaced = written && parts.replaced(at);
-        part.clashed = path != besideInput(directory, built.folder + "." + part.name + extension);
+        part.clashed = path != besideInput(directory, fileNames[at]);
         outBox.AddFile(part);
     };
     std::vector<std::vector<std::uint8_t>> files;
@@ -369,7 +426,7 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
         variable.contents = part.contents;
         const std::vector<std::uint8_t>& file =
             files.emplace_back(writeVariableFile(built.head, {variable}));
-        const std::string fileName = built.folder + "." + part.name + extension;
+        const std::string& fileName = fileNames[at];
         ofn = besideInput(directory, fileName);
         if (!isPlainFileName(fileName)) {
             ofn = OutputName(ofn, built.time).avoidClash(outBox);
@@ -588,13 +645,62 @@ const char* variableExtension(const ConversionOptions& options) {
 int convertText(const ConversionRequest& request, LineReader& reader, ByteSource& input,
                 TextSink& outBox, fs::path& ofn, const Warnings& noted) {
     const std::string extension = std::string(".") + variableExtension(request);
+    const fs::path directory = request.input.parent_path();
+    WindowsName fileName;
+    std::string wantedName;
     auto nameOutput = [&](const std::string& folder, const std::string& name) {
-        ofn = besideInput(request.input.parent_path(), folder + "." + name + extension);
-        outBox.AppendText(fillIn("Converting %s => %s\r\n", {shown(request.input), shown(ofn)}) +
-                          kRule);
+        wantedName = folder + "." + name + extension;
+        fileName = hostFileName(wantedName, request.windowsNames);
+        ofn = besideInput(directory, fileName.name);
     };
-    const TextFile built = buildTextFile(request, reader, outBox, nameOutput, noted);
+    // The "Converting" line names the files the run writes: for split notes those of the parts,
+    // which are known only once the cards are, so the account of a run that may split is held
+    // until then. Any other run's account goes out as it comes.
+    HeldAccount held(outBox);
+    TextSink& account = request.split ? static_cast<TextSink&>(held) : outBox;
+    std::size_t convertingAt = 0;
+    bool named = false;
+    auto namesPassed = [&](const std::string& folder, const std::string& name) {
+        nameOutput(folder, name);
+        named = true;
+        convertingAt = held.hold();
+        if (!request.split) {
+            outBox.AppendText(
+                fillIn("Converting %s => %s\r\n", {shown(request.input), shown(ofn)}) + kRule);
+            warnRenamed(outBox, wantedName, fileName, request.input);
+        }
+    };
+    const TextFile built = buildTextFile(request, reader, account, namesPassed, noted);
     input.close();
+    std::vector<std::string> partNames;
+    if (request.split) {
+        held.release(convertingAt, [&](TextSink& sink) {
+            if (!named) {
+                return;
+            }
+            if (built.parts.empty()) {
+                sink.AppendText(
+                    fillIn("Converting %s => %s\r\n", {shown(request.input), shown(ofn)}) + kRule);
+                warnRenamed(sink, wantedName, fileName, request.input);
+                return;
+            }
+            std::vector<WindowsName> hostNames;
+            std::string written;
+            for (const SplitPart& part : built.parts) {
+                const std::string wanted = built.folder + "." + part.name + extension;
+                hostNames.push_back(hostFileName(wanted, request.windowsNames));
+                partNames.push_back(hostNames.back().name);
+                written +=
+                    (written.empty() ? "" : ", ") + shown(besideInput(directory, partNames.back()));
+            }
+            sink.AppendText(fillIn("Converting %s => %s\r\n", {shown(request.input), written}) +
+                            kRule);
+            for (std::size_t at = 0; at < built.parts.size(); ++at) {
+                warnRenamed(sink, built.folder + "." + built.parts[at].name + extension,
+                            hostNames[at], request.input);
+            }
+        });
+    }
     if (built.result != kConverted) {
         return built.result;
     }
@@ -605,11 +711,10 @@ int convertText(const ConversionRequest& request, LineReader& reader, ByteSource
     written.folder = built.folder;
     written.name = built.name;
     if (!built.parts.empty()) {
-        return writeParts(built, request.input.parent_path(), extension, outBox, ofn, written,
-                          request.replace);
+        return writeParts(built, directory, partNames, outBox, ofn, written, request.replace);
     }
     OutputName outputName(ofn, built.time);
-    if (!isPlainFileName(built.folder + "." + built.name + extension)) {
+    if (!isPlainFileName(fileName.name)) {
         const fs::path wanted = ofn;
         ofn = outputName.avoidClash(outBox);
         written.path = ofn;

@@ -38,6 +38,8 @@ public:
         // Read back, outside the account's list: a file named for one calculator and signed for
         // another.
         kSignature = kCauseCount,
+        // A file's name that Windows could not hold, written otherwise (output_name.h).
+        kFileName,
     };
 
     // One more place of the cause; the first place keeps its line, column and text.

@@ -77,7 +77,8 @@ rm "$build/package/README.txt"
 # The files in a fixed order and with no extra attributes, so the same build zips the same.
 (cd "$build/package" && find "$name" -type f | LC_ALL=C sort | zip -X -q -9 "$build/$name.zip" -@)
 # The same files as an installer: Program Files, a Start-menu entry, "Open with", an uninstaller.
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$build/$name-setup.exe" \
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$PWD/resources/pelmox.ico" \
+    -DOUTFILE="$build/$name-setup.exe" \
     packaging/windows/pelmox.nsi
 (cd "$build/package" && find "$name" -type f -printf '  %-45p %10s bytes\n' | LC_ALL=C sort)
 ls -l "$build/$name.zip" "$build/$name-setup.exe"

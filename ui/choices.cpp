@@ -15,6 +15,7 @@ constexpr char kEncodingKey[] = "encoding";
 constexpr char kReplaceMissingKey[] = "replaceMissing";
 constexpr char kSplitKey[] = "split";
 constexpr char kKindKey[] = "kind";
+constexpr char kLastFolderKey[] = "lastFolder";
 const QString kModelOption = QStringLiteral("--model");
 
 QString& choicesFile() {
@@ -80,6 +81,15 @@ void saveChoices(const RememberedChoices& choices) {
     stored.setValue(QLatin1String(kReplaceMissingKey), choices.replaceMissing);
     stored.setValue(QLatin1String(kSplitKey), choices.split);
     stored.setValue(QLatin1String(kKindKey), QLatin1String(kindOption(choices.kind)));
+}
+
+QString lastFolder() {
+    return settings().value(QLatin1String(kLastFolderKey)).toString();
+}
+
+void rememberFolder(const QString& folder) {
+    QSettings stored = settings();
+    stored.setValue(QLatin1String(kLastFolderKey), folder);
 }
 
 void keepChoicesIn(const QString& iniFile) {

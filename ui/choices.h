@@ -74,6 +74,10 @@ struct RememberedChoices {
 RememberedChoices loadChoices();
 void saveChoices(const RememberedChoices& choices);
 
+// The folder of the file last chosen in the file dialog, as a full path; empty the first time.
+QString lastFolder();
+void rememberFolder(const QString& folder);
+
 // Keeps the choices in this INI file instead (the tests' scratch settings: on Windows the
 // usual place is the registry, which no folder of theirs can stand in for); empty for the
 // usual place again.

@@ -17,6 +17,8 @@ MessageBox::Button MessageBox::nextAnswer = MessageBox::NoButton;
 bool FileDialog::hasNextFileName = false;
 QString FileDialog::nextFileName;
 QString FileDialog::filter;
+QString FileDialog::folder;
+QString FileDialog::caption;
 
 namespace {
 
@@ -119,13 +121,16 @@ std::vector<MessageBox::Shown>& MessageBox::shownSoFar() {
     return shown;
 }
 
-QString FileDialog::getOpenFileName(QWidget* parent, const QString& fileFilter) {
+QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const QString& start,
+                                    const QString& fileFilter) {
     filter = fileFilter;
+    folder = start;
+    caption = title;
     if (hasNextFileName) {
         hasNextFileName = false;
         return nextFileName;
     }
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), fileFilter);
+    return QFileDialog::getOpenFileName(parent, title, start, fileFilter);
 }
 
 void FileDialog::setNextFileName(const QString& fileName) {
@@ -135,6 +140,14 @@ void FileDialog::setNextFileName(const QString& fileName) {
 
 QString FileDialog::lastFilter() {
     return filter;
+}
+
+QString FileDialog::lastFolder() {
+    return folder;
+}
+
+QString FileDialog::lastCaption() {
+    return caption;
 }
 
 }  // namespace pelmox

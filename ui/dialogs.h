@@ -40,18 +40,24 @@ private:
 // The open-file dialog: one existing file.
 class FileDialog {
 public:
-    // The chosen file's full path, or an empty string when the user cancelled.
-    static QString getOpenFileName(QWidget* parent, const QString& filter);
+    // The chosen file's full path, or an empty string when the user cancelled. The dialog
+    // opens in `folder` with the title `caption`.
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter);
 
     // The next dialog returns this at once (an empty string answers Cancel).
     static void setNextFileName(const QString& fileName);
-    // The filter the last dialog was asked with.
+    // The filter, the folder and the title the last dialog was asked with.
     static QString lastFilter();
+    static QString lastFolder();
+    static QString lastCaption();
 
 private:
     static bool hasNextFileName;
     static QString nextFileName;
     static QString filter;
+    static QString folder;
+    static QString caption;
 };
 
 }  // namespace pelmox

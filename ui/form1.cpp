@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -43,20 +44,21 @@ const QString Form1::kPrompt =
     QStringLiteral("Press the Select File button or drag and drop your text file into this box.");
 const QString Form1::kCancelText =
     QStringLiteral("You hit the CANCEL button--- You're a bastard!--- Now pick a file!!!");
-// The first three are the file types the dialog has always offered, in their order; the
-// calculator files read back and Markdown notes follow, and each shows under All Files too.
+// Every kind of notes first, then every calculator file that is read back, then all files.
 #ifdef _WIN32
 const QString Form1::kFileFilter = QStringLiteral(
-    "Text Files (*.txt);;NoteFolio files (*.v2y *.9xy *.89y);;All Files (*.*);;"
-    "Text Editor documents (*.v2t *.9xt *.89t);;Group files (*.v2g *.9xg *.89g);;"
-    "Markdown notes (*.md *.markdown)");
+    "Notes (*.txt *.md *.markdown *.docx *.odt);;"
+    "Calculator files (*.v2y *.9xy *.89y *.v2t *.9xt *.89t *.v2g *.9xg *.89g);;"
+    "All Files (*.*)");
 #else
 // "*.*" would hide files without a dot here.
 const QString Form1::kFileFilter = QStringLiteral(
-    "Text Files (*.txt);;NoteFolio files (*.v2y *.9xy *.89y);;All Files (*);;"
-    "Text Editor documents (*.v2t *.9xt *.89t);;Group files (*.v2g *.9xg *.89g);;"
-    "Markdown notes (*.md *.markdown)");
+    "Notes (*.txt *.md *.markdown *.docx *.odt);;"
+    "Calculator files (*.v2y *.9xy *.89y *.v2t *.9xt *.89t *.v2g *.9xg *.89g);;"
+    "All Files (*)");
 #endif
+const QString Form1::kFileDialogTitle =
+    QStringLiteral("Select notes to convert or a calculator file to read back");
 
 namespace {
 
@@ -576,8 +578,15 @@ void Form1::inFile_DragDrop(QDropEvent* e) {
 }
 
 void Form1::SFileBtn_Click() {
-    const QString chosen = FileDialog::getOpenFileName(this, kFileFilter);
+    // The folder last chosen from, while it is there; the first time, the user's documents
+    // (never the program's own folder, where a started program's working folder may lie).
+    QString folder = lastFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    const QString chosen = FileDialog::getOpenFileName(this, kFileDialogTitle, folder, kFileFilter);
     if (!chosen.isEmpty()) {
+        rememberFolder(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath()));
         takeFile(QDir::toNativeSeparators(chosen));
     } else {
         ConvertBtn->setEnabled(false);

@@ -71,6 +71,7 @@ public:
     // back, then all files, then Text Editor documents and group files to read back, then
     // Markdown notes.
     static const QString kFileFilter;
+    static const QString kFileDialogTitle;
 
     // What the next conversion is asked for: the window's choices.
     ConversionOptions conversionOptions() const;

@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #else
 #include "ui/dialogs.h"
 #include "ui/help_viewer.h"
@@ -50,6 +52,30 @@ QString findHelpLocation(const QString& programPath, QChar separator) {
 
 #ifdef _WIN32
 
+namespace {
+
+// HTML Help's window lives on the program's thread, so its key presses pass the program's
+// event loop: Esc there closes it, as the help's key table says and as the viewer does
+// elsewhere.
+class EscClosesHelp : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* msg = static_cast<const MSG*>(message);
+        if (type != "windows_generic_MSG" || msg->message != WM_KEYDOWN ||
+            msg->wParam != VK_ESCAPE || helpWindow == nullptr || !IsWindow(helpWindow)) {
+            return false;
+        }
+        if (GetAncestor(msg->hwnd, GA_ROOT) != helpWindow) {
+            return false;
+        }
+        PostMessageW(helpWindow, WM_CLOSE, 0, 0);
+        return true;
+    }
+    HWND helpWindow = nullptr;
+};
+
+}  // namespace
+
 void openHelp(QWidget* window, const QString& location) {
     using HtmlHelpA = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
     constexpr UINT kDisplayToc = 0x0001;  // HH_DISPLAY_TOC
@@ -73,7 +99,13 @@ void openHelp(QWidget* window, const QString& location) {
         }
         narrowed += static_cast<char>(c.unicode());
     }
-    htmlHelp(reinterpret_cast<HWND>(window->winId()), narrowed.constData(), kDisplayToc, 0);
+    static EscClosesHelp* const escCloses = [] {
+        auto* filter = new EscClosesHelp;
+        QCoreApplication::instance()->installNativeEventFilter(filter);
+        return filter;
+    }();
+    escCloses->helpWindow =
+        htmlHelp(reinterpret_cast<HWND>(window->winId()), narrowed.constData(), kDisplayToc, 0);
 }
 
 #else

@@ -7,9 +7,11 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include "ui/placement.h"
@@ -179,8 +181,21 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmFile> chm, const QString& path, QWidge
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
-    resize(820, 600);
-    splitter->setSizes({220, 600});
+    // The contents pane as wide as its longest title, so that every title shows whole.
+    contents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int titles = 0;
+    for (QTreeWidgetItemIterator it(contents); *it != nullptr; ++it) {
+        int depth = 1;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent()) {
+            ++depth;
+        }
+        titles = qMax(titles, depth * contents->indentation() +
+                                  contents->fontMetrics().horizontalAdvance((*it)->text(0)));
+    }
+    titles += 2 * contents->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int pane = qMax(220, titles + 8);
+    resize(pane + 600, 600);
+    splitter->setSizes({pane, 600});
 
     // Esc closes it, as it closes a dialog. F1 here is the window's key, not the viewer's: it
     // opens nothing more and leaves the page where the reader is.

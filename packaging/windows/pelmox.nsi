@@ -1,6 +1,8 @@
 ; The Windows installer: the files of the zip in Program Files, a Start-menu entry, an
-; uninstaller listed in Apps, and pelmox.exe offered under "Open with" for text files and
-; NoteFolio documents. makensis -DVERSION=... -DSTAGE=<the zip's folder> -DOUTFILE=... pelmox.nsi
+; uninstaller listed in Apps, pelmox.exe offered under "Open with" for every kind of file it
+; reads, and a last page that offers to start it. The uninstaller asks whether the choices the
+; window remembers go too (a silent uninstall keeps them).
+; makensis -DVERSION=... -DSTAGE=<the zip's folder> -DOUTFILE=... pelmox.nsi
 ; A 64-bit installer: the program is 64-bit anyway, and Wine runs it without its 32-bit part.
 Target amd64-unicode
 ManifestDPIAware true
@@ -8,20 +10,54 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 !include x64.nsh
 !include LogicLib.nsh
+!include MUI2.nsh
 
 !define APP "Pelmox"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
 ; "Open with" knows the program by its file name under Applications.
 !define APP_KEY "Software\Classes\Applications\pelmox.exe"
+; The choices the window remembers (ui/choices.cpp), for the user who runs the uninstaller.
+!define CHOICES_KEY "Software\pelmox\pelmox"
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${APP}"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${APP}"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartPelmox
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; Every kind of file the window reads: notes, and the calculators' NoteFolio, Text Editor and
+; group files.
+!macro ForEachKind MACRO
+    !insertmacro ${MACRO} ".txt"
+    !insertmacro ${MACRO} ".md"
+    !insertmacro ${MACRO} ".markdown"
+    !insertmacro ${MACRO} ".docx"
+    !insertmacro ${MACRO} ".odt"
+    !insertmacro ${MACRO} ".v2y"
+    !insertmacro ${MACRO} ".9xy"
+    !insertmacro ${MACRO} ".89y"
+    !insertmacro ${MACRO} ".v2t"
+    !insertmacro ${MACRO} ".9xt"
+    !insertmacro ${MACRO} ".89t"
+    !insertmacro ${MACRO} ".v2g"
+    !insertmacro ${MACRO} ".9xg"
+    !insertmacro ${MACRO} ".89g"
+!macroend
+
+!macro OpenWith EXT
+    WriteRegStr HKLM "${APP_KEY}\SupportedTypes" "${EXT}" ""
+    WriteRegStr HKLM "Software\Classes\${EXT}\OpenWithList\pelmox.exe" "" ""
+!macroend
 
 ; Deletes HKLM\KEY only when it has no subkey and no value, not even a default one: another
 ; program's file type stays. (DeleteRegKey /ifempty looks at subkeys only.)
@@ -42,6 +78,12 @@ UninstPage instfiles
     Pop $0
 !macroend
 
+!macro NoOpenWith EXT
+    DeleteRegKey HKLM "Software\Classes\${EXT}\OpenWithList\pelmox.exe"
+    !insertmacro DeleteKeyIfEmpty "Software\Classes\${EXT}\OpenWithList"
+    !insertmacro DeleteKeyIfEmpty "Software\Classes\${EXT}"
+!macroend
+
 Function .onInit
     ${IfNot} ${RunningX64}
         MessageBox MB_ICONSTOP "${APP} needs 64-bit Windows." /SD IDOK
@@ -49,6 +91,12 @@ Function .onInit
     ${EndIf}
     SetRegView 64
     SetShellVarContext all
+FunctionEnd
+
+; Started through Explorer, so that the program runs as the user, not with the installer's
+; administrator rights.
+Function StartPelmox
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\pelmox.exe"'
 FunctionEnd
 
 Function un.onInit
@@ -74,14 +122,7 @@ Section
 
     WriteRegStr HKLM "${APP_KEY}" "FriendlyAppName" "${APP}"
     WriteRegStr HKLM "${APP_KEY}\shell\open\command" "" '"$INSTDIR\pelmox.exe" "%1"'
-    WriteRegStr HKLM "${APP_KEY}\SupportedTypes" ".txt" ""
-    WriteRegStr HKLM "${APP_KEY}\SupportedTypes" ".v2y" ""
-    WriteRegStr HKLM "${APP_KEY}\SupportedTypes" ".9xy" ""
-    WriteRegStr HKLM "${APP_KEY}\SupportedTypes" ".89y" ""
-    WriteRegStr HKLM "Software\Classes\.txt\OpenWithList\pelmox.exe" "" ""
-    WriteRegStr HKLM "Software\Classes\.v2y\OpenWithList\pelmox.exe" "" ""
-    WriteRegStr HKLM "Software\Classes\.9xy\OpenWithList\pelmox.exe" "" ""
-    WriteRegStr HKLM "Software\Classes\.89y\OpenWithList\pelmox.exe" "" ""
+    !insertmacro ForEachKind OpenWith
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -112,18 +153,14 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\${APP}.lnk"
 
     DeleteRegKey HKLM "${APP_KEY}"
-    DeleteRegKey HKLM "Software\Classes\.txt\OpenWithList\pelmox.exe"
-    DeleteRegKey HKLM "Software\Classes\.v2y\OpenWithList\pelmox.exe"
-    DeleteRegKey HKLM "Software\Classes\.9xy\OpenWithList\pelmox.exe"
-    DeleteRegKey HKLM "Software\Classes\.89y\OpenWithList\pelmox.exe"
     ; The extension keys the install may have made, where nothing else is left in them.
-    !insertmacro DeleteKeyIfEmpty "Software\Classes\.txt\OpenWithList"
-    !insertmacro DeleteKeyIfEmpty "Software\Classes\.txt"
-    !insertmacro DeleteKeyIfEmpty "Software\Classes\.v2y\OpenWithList"
-    !insertmacro DeleteKeyIfEmpty "Software\Classes\.v2y"
-    !insertmacro DeleteKeyIfEmpty "Software\Classes\.9xy\OpenWithList"
-    !insertmacro DeleteKeyIfEmpty "Software\Classes\.9xy"
-    !insertmacro DeleteKeyIfEmpty "Software\Classes\.89y\OpenWithList"
-    !insertmacro DeleteKeyIfEmpty "Software\Classes\.89y"
+    !insertmacro ForEachKind NoOpenWith
+    ; The remembered choices only when the user says so; a silent uninstall keeps them.
+    MessageBox MB_YESNO|MB_ICONQUESTION \
+        "Also remove the choices ${APP} remembers (calculator, options, last folder)?" \
+        /SD IDNO IDNO keepChoices
+    DeleteRegKey HKCU "${CHOICES_KEY}"
+    DeleteRegKey /ifempty HKCU "Software\pelmox"
+keepChoices:
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -352,6 +352,37 @@ TEST_F(CliTest, DeviceIsResult2) {
 }
 #endif
 
+#ifdef _WIN32
+// cmd hands * and ? on as typed: pelmox-cli expands them itself, in name order, and a pattern
+// that matches nothing fails to open with its reason. A name line whose folder is a device
+// name writes the file under a name Windows can hold, and says so.
+TEST_F(CliTest, WildcardsAndDeviceNamesOnWindows) {
+    writeBytes(dir / "b.txt", "con\\liste\n=\ncard\n");
+    writeBytes(dir / "A.txt", "x\\a:b\n=\ncard\n");
+    writeBytes(dir / "c.md", "# c\n");
+    const CliRun run = cli(quoted(dir / "*.txt") + " " + quoted(dir / "none*.odt"));
+    EXPECT_EQ(run.status, 2);
+    const std::string a = (dir / "A.txt").u8string();
+    const std::string b = (dir / "b.txt").u8string();
+    EXPECT_LT(run.out.find("Opening " + a + " ... "), run.out.find("Opening " + b + " ... "));
+    EXPECT_NE(run.out.find("Warning: the file x.a:b.v2y is written as x.a_b.v2y: a Windows file "
+                           "name cannot hold :.\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Warning: the file con.liste.v2y is written as con_.liste.v2y: Windows "
+                           "keeps the name con for a device.\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(hostLines("Failed to open " + (dir / "none*.odt").u8string() +
+                                     "\nReason: No file matches this name\n"
+                                     "Conversion process failed!!!\n")),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"A.txt", "b.txt", "c.md", "con_.liste.v2y", "x.a_b.v2y"}));
+}
+#endif
+
 // Every usage error exits 64 with one line that says what is wrong, then the usage.
 TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
     const std::string kModelValues = "; valid values: v200, ti92plus, ti89\n";

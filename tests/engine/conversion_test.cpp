@@ -294,13 +294,11 @@ TEST_F(ConversionTest, SameSecondNamesGetACounterAndReplaceNothing) {
 
 // The output file is created directly in the input's directory as a plain file, or not at all.
 // A colon is an ordinary character on POSIX; on Windows "c:.x.v2y" would lie in the current
-// directory of drive C:, and "dir\c:.x.v2y" is an alternate data stream of the file "dir\c".
+// directory of drive C:, and "dir\c:.x.v2y" is an alternate data stream of the file "dir\c",
+// so there it becomes "_".
+// On Windows the colon becomes "_" in the file's name (WindowsNamesChangeOnlyTheFilesName).
 TEST_F(ConversionTest, OutputNeverLeavesTheInputDirectory) {
-#ifdef _WIN32
-    constexpr bool kColonRefused = true;
-#else
     constexpr bool kColonRefused = false;
-#endif
     struct Case {
         const char* nameLine;
         bool refused;
@@ -325,6 +323,56 @@ TEST_F(ConversionTest, OutputNeverLeavesTheInputDirectory) {
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.b", "in.txt"}));
     EXPECT_TRUE(fs::is_empty(dir / "a.b"));
+}
+
+// By Windows' rules a name Windows cannot hold changes in the file's name only: the variable
+// keeps the calculator's folder and name, and the account says what changed and why. Off (as
+// on every other system), the names stay.
+TEST_F(ConversionTest, WindowsNamesChangeOnlyTheFilesName) {
+    struct Case {
+        const char* nameLine;
+        const char* folder;
+        const char* name;
+        const char* fileName;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"con\\liste", "con", "liste", "con_.liste.v2y", "Windows keeps the name con for a device"},
+        {"COM1\\x", "COM1", "x", "COM1_.x.v2y", "Windows keeps the name COM1 for a device"},
+        {"c:\\x", "c:", "x", "c_.x.v2y", "a Windows file name cannot hold :"},
+        {"main\\a|b", "main", "a|b", "main.a_b.v2y", "a Windows file name cannot hold |"},
+    };
+    for (const bool windowsNames : {true, false}) {
+        for (const Case& c : cases) {
+            if (!windowsNames && kWindowsFileNames) {
+                continue;  // where Windows could not hold them
+            }
+            test::ScratchDir here;
+            writeBytes(here / "in.txt", c.nameLine + "\n=\ncard\n"s);
+            ConversionOptions options;
+            options.keepFolder = true;
+            options.windowsNames = windowsNames;
+            test::StringSink said;
+            fs::path written;
+            ASSERT_EQ(doConv(here / "in.txt", said, written, test::fixedTime, options), kConverted)
+                << c.nameLine << said.text;
+            const std::string wanted = c.folder + "."s + c.name + ".v2y";
+            const std::string fileName = windowsNames ? c.fileName : wanted;
+            EXPECT_EQ(written, here / fileName);
+            EXPECT_TRUE(SameBytes(test::expectedFile(c.name, 1, "card\r", c.folder),
+                                  readBytes(here / fileName)))
+                << c.nameLine;
+            const std::string warning = "Warning: the file " + wanted + " is written as " +
+                                        c.fileName + ": " + c.why + ".\r\n";
+            EXPECT_EQ(said.text.find(warning) != std::string::npos, windowsNames) << said.text;
+            if (windowsNames) {
+                EXPECT_EQ(said.text.find("Converting " + (here / "in.txt").u8string() + " => " +
+                                         written.u8string() + "\r\n" + kRule + warning),
+                          0U)
+                    << said.text;
+            }
+        }
+    }
 }
 
 TEST_F(ConversionTest, BareFileNameConvertsIntoTheCurrentDirectory) {

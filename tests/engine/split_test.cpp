@@ -373,6 +373,52 @@ TEST(SplitNames, APartNeverReplacesAFile) {
     EXPECT_EQ(ofn, dir / "notes.physik1.v2y");
 }
 
+// The "Converting" line of split notes names the parts written, each with its own name, also
+// where Windows' rules change one; notes within the limits keep the one name.
+TEST(SplitNames, ConvertingLineNamesThePartsWritten) {
+    struct Case {
+        std::string nameLine;
+        int cards;
+        bool windowsNames;
+        std::vector<std::string> files;
+        std::string after;  // what follows the line and the rule
+    };
+    const Case cases[] = {
+        {"notes\\vokabel", 300, false, {"notes.vokabel1.v2y", "notes.vokabel2.v2y"}, "Inserting"},
+        {"notes\\vokabel", 3, false, {"notes.vokabel.v2y"}, "Inserting"},
+        {"con\\vokabel",
+         300,
+         true,
+         {"con_.vokabel1.v2y", "con_.vokabel2.v2y"},
+         "Warning: the file con.vokabel1.v2y is written as con_.vokabel1.v2y: Windows keeps the "
+         "name con for a device.\r\nWarning: the file con.vokabel2.v2y is written as "
+         "con_.vokabel2.v2y: Windows keeps the name con for a device.\r\nInserting"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDir dir;
+        writeBytes(dir / "big.md", c.nameLine + "\n" + cardsText(numberedCards(1, c.cards)));
+        test::StringSink account;
+        fs::path ofn;
+        ConversionOptions options;
+        options.split = true;
+        options.inputKind = InputKind::kLayout;
+        options.windowsNames = c.windowsNames;
+        ASSERT_EQ(doConv(dir / "big.md", account, ofn, test::fixedTime, options), kConverted)
+            << account.text;
+        std::string line = "Converting " + (dir / "big.md").u8string() + " => ";
+        std::vector<std::string> names = {"big.md"};
+        for (std::size_t at = 0; at < c.files.size(); ++at) {
+            line += (at == 0 ? "" : ", ") + (dir / c.files[at]).u8string();
+            names.push_back(c.files[at]);
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(
+            account.text.substr(0, line.size() + 2 + test::kAccountRule.size() + c.after.size()),
+            line + "\r\n" + test::kAccountRule + c.after);
+        EXPECT_EQ(dir.names(), names);
+    }
+}
+
 // A part's number comes after the name, cut to fit 8 characters with it; a name that ends in a
 // digit gets a "_" before the number, so that jahr25 part 1 does not read as jahr251.
 TEST(SplitNames, PartNumberStaysApartFromADigit) {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +69,7 @@ private slots:
     void windowFitsFontAndScreen_data();
     void windowFitsFontAndScreen();
     void fileDialog();
+    void fileDialogFolder();
     void dropTakesTheFirstFile();
     void dropWithoutFilesChangesNothing();
     void successfulConversion();
@@ -482,19 +484,46 @@ void Form1Test::fileDialog() {
     const QString path = copyFixture(QStringLiteral("in.txt"));
     choose(path);
     QCOMPARE(FileDialog::lastFilter(), Form1::kFileFilter);
-    QVERIFY(Form1::kFileFilter.startsWith(
-        QStringLiteral("Text Files (*.txt);;NoteFolio files (*.v2y *.9xy *.89y);;All Files (*")));
-    QVERIFY(Form1::kFileFilter.endsWith(QStringLiteral(";;Markdown notes (*.md *.markdown)")));
-    // The calculator files that are read back, beside NoteFolio files.
-    QVERIFY(
-        Form1::kFileFilter.contains(QStringLiteral(";;Text Editor documents (*.v2t *.9xt *.89t);;"
-                                                   "Group files (*.v2g *.9xg *.89g);;")));
+    // Every kind of notes first, then every calculator file that is read back, then all files.
+    const QStringList filters = Form1::kFileFilter.split(QStringLiteral(";;"));
+    QCOMPARE(filters.size(), 3);
+    QCOMPARE(filters.at(0), QStringLiteral("Notes (*.txt *.md *.markdown *.docx *.odt)"));
+    QCOMPARE(filters.at(1), QStringLiteral("Calculator files (*.v2y *.9xy *.89y *.v2t *.9xt "
+                                           "*.89t *.v2g *.9xg *.89g)"));
+    QVERIFY(filters.at(2).startsWith(QStringLiteral("All Files (*")));
+    QVERIFY(FileDialog::lastCaption().startsWith(QStringLiteral("Select notes to convert")));
     QCOMPARE(form->inFile->text(), path);
     QVERIFY(form->ConvertBtn->isEnabled());
 
     choose(QString());  // Cancel, after a file had been chosen
     QCOMPARE(form->inFile->text(), Form1::kCancelText);
     QVERIFY(!form->ConvertBtn->isEnabled());
+}
+
+// The dialog opens in the user's documents the first time, then in the folder last chosen
+// from, kept as a path across runs; a folder that is gone gives the documents again.
+void Form1Test::fileDialogFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    choose(QString());
+    QCOMPARE(FileDialog::lastFolder(), documents);
+
+    QTemporaryDir other;
+    const QString path = QDir::toNativeSeparators(other.filePath(QStringLiteral("notes.md")));
+    QFile(path).open(QIODevice::WriteOnly);
+    choose(path);
+    QCOMPARE(form->inFile->text(), path);
+    choose(QString());
+    QCOMPARE(FileDialog::lastFolder(), QDir::toNativeSeparators(other.path()));
+
+    // The next start of the program remembers it.
+    form = std::make_unique<Form1>(QStringList{QStringLiteral("pelmox")});
+    form->show();
+    choose(QString());
+    QCOMPARE(FileDialog::lastFolder(), QDir::toNativeSeparators(other.path()));
+
+    other.remove();
+    choose(QString());
+    QCOMPARE(FileDialog::lastFolder(), documents);
 }
 
 void Form1Test::dropTakesTheFirstFile() {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "accessible_tree.h"
 #include "ui/dialogs.h"
@@ -43,6 +44,7 @@ private slots:
     void opensCentredOnItsOwner();
     void reusesItsWindow();
     void escClosesAndF1DoesNoHarm();
+    void contentsShowWholeTitles();
     void unreadableFileOpensNothing_data();
     void unreadableFileOpensNothing();
     void everyControlIsNamedAndDescribed();
@@ -176,6 +178,25 @@ void HelpViewerTest::escClosesAndF1DoesNoHarm() {
     QTest::keyClick(viewer->page, Qt::Key_Escape);
     QTRY_VERIFY(watched.isNull());  // closed, and gone with it
     QVERIFY(form.isVisible());
+}
+
+// Every title in the contents pane fits its width: none is cut off at the pane's edge.
+void HelpViewerTest::contentsShowWholeTitles() {
+    QWidget form;
+    form.show();
+    HelpViewer* viewer = HelpViewer::showHelp(kChm + QStringLiteral("::/intro.htm"), &form);
+    QVERIFY(viewer != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    const QFontMetrics metrics(viewer->contents->font());
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(viewer->contents); *it != nullptr; ++it, ++checked) {
+        const QRect shown = viewer->contents->visualItemRect(*it);
+        QVERIFY2(shown.left() + metrics.horizontalAdvance((*it)->text(0)) <=
+                     viewer->contents->viewport()->width(),
+                 qPrintable((*it)->text(0)));
+    }
+    QVERIFY(checked > 5);
+    viewer->close();
 }
 
 void HelpViewerTest::unreadableFileOpensNothing_data() {
