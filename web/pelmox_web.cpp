@@ -209,7 +209,10 @@ emscripten::val answerOf(const pelmox::Outcome& outcome, const AccountText& acco
             if (!written.written) {
                 continue;
             }
-            readBack = readBack || written.kind == pelmox::WrittenFile::kText;
+            // Whatever is no calculator file was read back from one.
+            readBack = readBack || (written.kind != pelmox::WrittenFile::kNoteFolio &&
+                                    written.kind != pelmox::WrittenFile::kTextEditor &&
+                                    written.kind != pelmox::WrittenFile::kGroup);
             emscripten::val one = emscripten::val::object();
             one.set("name", written.path.filename().u8string());
             one.set("bytes", bytesOf(readWhole(written.path)));

@@ -1501,8 +1501,8 @@ def main():
         check_account_lines_are_no_messages(page, tally, uploads)
         check_workshop(page, tally, cli, origin)
         check_mark_place(page, tally, 'desktop')
-        check_markdown_workshop(page, tally, cli)
         workshop_screenshot(page, os.path.join(docs, 'web-workshop.png'))
+        check_markdown_workshop(page, tally, cli)
         check_latency(page, tally)
         check_accessibility(page, tally, origin, axe_source, os.path.abspath(args.site),
                             uploads, group)
