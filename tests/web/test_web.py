@@ -947,11 +947,18 @@ def check_markdown_workshop(page, tally, cli):
          'physik\\wellen\nKommentar\n\n# Wellen\nx \u00bb y\n\n# Zwei\n- eins\n'),
     ]
     for what, format_value, text in rows:
+        # The changed choice checks the notes again; its list comes before the typed text's.
+        before = checks(d)
         chosen.select_by_value(format_value)
+        WebDriverWait(d, WAIT_SECONDS).until(lambda _: checks(d) > before)
         type_notes(d, text)
-        read_as = notes.get_attribute('data-input')
-        kinds = [(i.get_attribute('class'), i.text.split(':')[0]) for i in problem_items(d)]
-        titles = [c.text.split('\n')[0] for c in d.find_elements(By.CSS_SELECTOR, '#cards > li')]
+        read_as, kinds, titles = d.execute_script(
+            'return [document.getElementById("notes").dataset.input,'
+            '  [...document.querySelectorAll("#problems > li")].map((i) =>'
+            '      [i.className, i.textContent.split(":")[0]]),'
+            '  [...document.querySelectorAll("#cards > li")].map((c) =>'
+            '      c.firstElementChild.textContent)];')
+        kinds = [tuple(k) for k in kinds]
         wanted_line = text.split('\n').index('x \u00bb y') + 1
         problem = None
         if read_as != 'markdown':
