@@ -949,8 +949,9 @@ def check_markdown_workshop(page, tally, cli):
     for what, format_value, text in rows:
         # The changed choice checks the notes again; its list comes before the typed text's.
         before = checks(d)
-        chosen.select_by_value(format_value)
-        WebDriverWait(d, WAIT_SECONDS).until(lambda _: checks(d) > before)
+        if chosen.first_selected_option.get_attribute('value') != format_value:
+            chosen.select_by_value(format_value)
+            WebDriverWait(d, WAIT_SECONDS).until(lambda _: checks(d) > before)
         type_notes(d, text)
         read_as, kinds, titles = d.execute_script(
             'return [document.getElementById("notes").dataset.input,'
