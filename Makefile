@@ -81,14 +81,18 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 WEB_OPT := -Oz -flto
 WEB_CXXFLAGS := -std=c++17 $(WEB_OPT) -fno-exceptions -fno-rtti -Wall -Wextra -Werror -I. -MMD -MP
 WEB_CFLAGS := -Oz -flto -MMD -MP
-WEB_LDFLAGS := $(WEB_OPT) --pre-js web/engine_glue.js -sMODULARIZE=1 -sEXPORT_NAME=createPelmox \
-	-sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc \
+WEB_LDFLAGS := $(WEB_OPT) --pre-js web/engine_glue.js -sMODULARIZE=1 \
+	-sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc -sFILESYSTEM=0 \
 	-sTEXTDECODER=2 -sSUPPORT_LONGJMP=0 -sWASM_BIGINT=1 -sMIN_CHROME_VERSION=95 \
 	-sMIN_EDGE_VERSION=95 -sMIN_FIREFOX_VERSION=100 -sMIN_SAFARI_VERSION=150200
 WEB_WASM_OPT := -Oz --converge --enable-bulk-memory \
 	--enable-sign-ext --enable-mutable-globals
-WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(wildcard engine/*.cpp) web/choice_words.cpp web/pelmox_web.cpp) \
-	$(WEB_DIR)/obj/md4c.o
+WEB_OBJECTS := $(patsubst %.cpp,$(WEB_DIR)/obj/%.o,$(wildcard engine/*.cpp) web/choice_words.cpp web/memory_files.cpp web/pelmox_web.cpp)
+# Two builds of the engine: pelmox.js, which the first visit loads, without the Markdown parser
+# (about a tenth of the module), and pelmox-markdown.js with it, which the page loads only
+# when Markdown notes come.
+WEB_PLAIN_OBJECTS := $(WEB_OBJECTS) $(WEB_DIR)/obj/web/markdown_elsewhere.o
+WEB_MARKDOWN_OBJECTS := $(WEB_OBJECTS) $(WEB_DIR)/obj/web/markdown_here.o $(WEB_DIR)/obj/md4c.o
 # The Markdown parser's one C file, from Debian's md4c source package (kept outside the clone by
 # scripts/md4c-source.sh), as the Windows build takes it. Looked up once, by the rules that need it.
 MD4C_DIR = $(eval MD4C_DIR := $$(shell scripts/md4c-source.sh | tail -n 1))$(MD4C_DIR)
@@ -98,17 +102,22 @@ web:
 	@scripts/install-deps.sh $(WEB_PACKAGES)
 	@$(MAKE) --no-print-directory -j$(JOBS) web-site
 
-web-site: $(WEB_DIR)/pelmox.js
-	scripts/web-site.sh $(WEB_DIR)
+web-site: $(WEB_DIR)/pelmox.js $(WEB_DIR)/pelmox-markdown.js
+	$(WEB_ENV) scripts/web-site.sh $(WEB_DIR)
 
 # Linked in link/, so that a failed pass leaves no pelmox.js that looks finished; pelmox.js
-# fetches pelmox.wasm by that name, which both steps keep.
-$(WEB_DIR)/pelmox.js: $(WEB_OBJECTS) web/engine_glue.js $(WEB_DIR)/link/flags
+# fetches pelmox.wasm by that name, which both steps keep (pelmox-markdown.js, its .wasm).
+define web-module
 	@mkdir -p $(WEB_DIR)/link
-	$(WEB_ENV) em++ $(WEB_LDFLAGS) $(WEB_OBJECTS) -o $(WEB_DIR)/link/pelmox.js
-	wasm-opt $(WEB_WASM_OPT) $(WEB_DIR)/link/pelmox.wasm -o $(WEB_DIR)/pelmox.wasm
-	$(WEB_ENV) terser $(WEB_DIR)/link/pelmox.js --ecma 2020 --compress passes=2 --mangle \
-		-o $@
+	$(WEB_ENV) em++ $(WEB_LDFLAGS) -sEXPORT_NAME=$(2) $(3) -o $(WEB_DIR)/link/$(1).js
+	wasm-opt $(WEB_WASM_OPT) $(WEB_DIR)/link/$(1).wasm -o $(WEB_DIR)/$(1).wasm
+	$(WEB_ENV) terser $(WEB_DIR)/link/$(1).js --ecma 2020 --compress passes=2 --mangle \
+		-o $(WEB_DIR)/$(1).js
+endef
+$(WEB_DIR)/pelmox.js: $(WEB_PLAIN_OBJECTS) web/engine_glue.js $(WEB_DIR)/link/flags
+	$(call web-module,pelmox,createPelmox,$(WEB_PLAIN_OBJECTS))
+$(WEB_DIR)/pelmox-markdown.js: $(WEB_MARKDOWN_OBJECTS) web/engine_glue.js $(WEB_DIR)/link/flags
+	$(call web-module,pelmox-markdown,createPelmoxMarkdown,$(WEB_MARKDOWN_OBJECTS))
 
 # Built again when the flags change: each file changes only then.
 $(WEB_DIR)/obj/flags: FORCE
@@ -124,11 +133,15 @@ $(WEB_DIR)/obj/%.o: %.cpp $(WEB_DIR)/obj/flags
 	@mkdir -p $(@D)
 	$(WEB_ENV) em++ $(WEB_CXXFLAGS) -isystem $(MD4C_DIR) -c $< -o $@
 
+$(WEB_DIR)/obj/%.o: %.c $(WEB_DIR)/obj/flags
+	@mkdir -p $(@D)
+	$(WEB_ENV) emcc $(WEB_CFLAGS) -isystem $(MD4C_DIR) -c $< -o $@
+
 $(WEB_DIR)/obj/md4c.o: $(WEB_DIR)/obj/flags
 	@mkdir -p $(@D)
 	$(WEB_ENV) emcc $(WEB_CFLAGS) -c $(MD4C_DIR)/md4c.c -o $@
 
--include $(WEB_OBJECTS:.o=.d)
+-include $(WEB_OBJECTS:.o=.d) $(WEB_DIR)/obj/web/markdown_elsewhere.d $(WEB_DIR)/obj/web/markdown_here.d
 
 # Drives the page in Debian's Chromium from a server on 127.0.0.1 that the test starts and
 # stops, against pelmox-cli built natively beside it; leaves screenshots in docs/ (web.png, and

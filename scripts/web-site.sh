@@ -9,8 +9,12 @@ cd "$(dirname "$0")/.."
 
 rm -rf "$site"
 mkdir -p "$site/help"
-cp "$build/pelmox.js" "$build/pelmox.wasm" web/index.html web/page.js web/page.css \
+cp "$build/pelmox.js" "$build/pelmox.wasm" "$build/pelmox-markdown.js" "$build/pelmox-markdown.wasm" \
+    web/index.html web/page.css \
     web/manifest.webmanifest "$site/"
+# The page's script as the first visit downloads it: its names shortened and its comments gone
+# (the source in web/ keeps them).
+terser web/page.js --ecma 2020 --compress passes=2 --mangle -o "$site/page.js"
 cp resources/pelmox-192.png "$site/icon-192.png"
 cp resources/pelmox-512.png "$site/icon-512.png"
 # Browsers ask for /favicon.ico on pages that name no icon, as the help pages do.

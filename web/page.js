@@ -12,6 +12,10 @@
   const replaceMissing = $('replace-missing');
   const split = $('split');
   const groupName = $('group-name');
+  const readBack = $('read-back');
+  const alsoFor = [...document.querySelectorAll('#also-for input')];
+  const notesFormat = $('notes-format');
+  const notesReadAs = $('notes-read-as');
   const file = $('file');
   const notes = $('notes');
   const marks = $('notes-marks');
@@ -66,7 +70,7 @@
   }
 
   // The choices are remembered between visits.
-  for (const choice of [model, kind, encoding]) {
+  for (const choice of [model, kind, encoding, readBack, notesFormat]) {
     const kept = stored('pelmox.' + choice.id);
     if ([...choice.options].some((option) => option.value === kept)) {
       choice.value = kept;
@@ -77,6 +81,12 @@
     choice.checked = stored('pelmox.' + choice.id) === 'true';
     choice.addEventListener('change', () => store('pelmox.' + choice.id, String(choice.checked)));
   }
+  const keptAlso = (stored('pelmox.also-for') || '').split(',');
+  for (const other of alsoFor) {
+    other.checked = keptAlso.includes(other.value);
+    other.addEventListener('change', () => store('pelmox.also-for',
+      alsoFor.filter((box) => box.checked).map((box) => box.value).join(',') || null));
+  }
   groupName.value = stored('pelmox.' + groupName.id) || '';
   groupName.addEventListener('input', () =>
     store('pelmox.' + groupName.id, groupName.value === '' ? null : groupName.value));
@@ -85,15 +95,62 @@
     return groupName.value.trim() || GROUP_NAME;
   }
 
-  function choices(chosenEncoding) {
+  function choices(chosenEncoding, chosenModel, input) {
     return {
-      model: model.value,
+      model: chosenModel || model.value,
       encoding: chosenEncoding,
       keepFolder: keepFolder.checked,
       replaceMissing: replaceMissing.checked,
       split: split.checked,
       kind: kind.value,
+      input: input || 'auto',
+      toMarkdown: readBack.value === 'markdown',
     };
+  }
+
+  // The other calculators chosen under "Also for", in the order of the list; the one chosen
+  // above is not among them (its box is hidden).
+  function otherModels() {
+    return alsoFor.filter((box) => box.checked && box.value !== model.value)
+      .map((box) => box.value);
+  }
+
+  // The calculator's name reads the extension of the kind of document chosen, from the
+  // engine's table once it has loaded; "Also for" offers the calculators not chosen above.
+  function showModels() {
+    if (facts) {
+      for (const option of model.options) {
+        const known = facts.models.find((m) => m.value === option.value);
+        if (known) {
+          option.dataset.name = option.dataset.name || option.textContent.replace(/ \(.*\)$/, '');
+          option.textContent = option.dataset.name + ' (.' +
+            (kind.value === 'text' ? known.text : known.noteFolio) + ')';
+        }
+      }
+    }
+    for (const box of alsoFor) {
+      box.parentElement.hidden = box.value === model.value;
+    }
+  }
+  model.addEventListener('change', showModels);
+  kind.addEventListener('change', showModels);
+  showModels();
+
+  // Typed notes are Markdown when chosen so, or, left to the first line, when it is a heading.
+  function typedInput() {
+    if (notesFormat.value !== 'auto') {
+      return notesFormat.value;
+    }
+    const first = notes.value.slice(0, notes.value.indexOf('\n') >>> 0);
+    return /^ {0,3}#{1,6}(\s|$)/.test(first) ? 'markdown' : 'layout';
+  }
+
+  function showReadAs() {
+    const input = typedInput();
+    notesReadAs.textContent = notesFormat.value !== 'auto' || notes.value === '' ? ''
+      : input === 'markdown' ? 'Read as Markdown: the first line is a heading.'
+        : 'Read in the card layout.';
+    notes.dataset.input = input;
   }
 
   // ---------------------------------------------------------------- converting
@@ -103,10 +160,17 @@
   let lastSource = null;
   let notesConverted = null;  // the text of the last conversion of the typed notes
 
-  // The answer's warnings, as the account words them.
+  // A problem's text, after the name of the file it is about where several files were given.
+  function problemText(answer, problem) {
+    return answer.group && problem.source ? problem.source + ': ' + problem.text : problem.text;
+  }
+
+  // The answer's warnings, as the account words them (each once, where several calculators
+  // give the same), with the file each is about in a group.
   function warningsOf(answer) {
-    return (answer.problems || []).filter((problem) => problem.warning)
-      .map((problem) => 'Warning: ' + problem.text);
+    const lines = (answer.problems || []).filter((problem) => problem.warning)
+      .map((problem) => 'Warning: ' + problemText(answer, problem));
+    return [...new Set(lines)];
   }
 
   function downloadLink(link, name, bytes) {
@@ -156,11 +220,14 @@
         download.hidden = true;
       }
       error.hidden = true;
-      // A group read back writes texts; split notes, documents.
-      const texts = parts.every((written) => /\.txt$/i.test(written.name));
+      // A group read back writes texts; split notes, documents; several calculators, a file
+      // for each.
+      const texts = parts.every((written) => /\.(txt|md)$/i.test(written.name));
       const ready = parts.length === 0 ? answer.name + ' is ready to download.'
         : texts ? 'the group gave ' + parts.length + ' texts, ready to download.'
-          : 'the notes became ' + parts.length + ' documents, ready to download.';
+          : answer.models > 1 ? 'the notes became ' + parts.length + ' files for ' +
+            answer.models + ' calculators, ready to download.'
+            : 'the notes became ' + parts.length + ' documents, ready to download.';
       // Warnings where the user looks: the count, and the first of them, in the status line.
       const warnings = warningsOf(answer);
       const summary = document.createElement('p');
@@ -190,16 +257,75 @@
       download.removeAttribute('href');
       download.removeAttribute('download');
       download.hidden = true;
-      // Where an error has a place (a line and a column), it is the one to read first.
+      // Where an error has a place (a line and a column), it is the one to read first; in a
+      // group, the file it is about is a place too.
       const placed = (answer.problems || []).find((problem) =>
-        !problem.warning && problem.line > 0 && problem.column > 0);
-      error.textContent = placed ? placed.text
+        !problem.warning && problem.line > 0 && problem.column > 0) ||
+        (answer.group && (answer.problems || []).find((problem) =>
+          !problem.warning && problem.source));
+      error.textContent = placed ? problemText(answer, placed)
         : 'The conversion failed: the account below says why.';
       error.hidden = false;
       status.textContent = 'Nothing to download.';
       status.dataset.warnings = '0';
     }
     account.dataset.runs = String(runs);
+  }
+
+  // One run for one calculator, as pelmox-cli --model=NAME makes it.
+  function convertFor(source, chosenModel) {
+    const chosen = choices(source.typed ? 'utf-8' : encoding.value, chosenModel,
+                           source.typed ? typedInput() : 'auto');
+    const answer = source.group
+      ? engine.convertGroup(source.group, chosenGroupName(), chosen)
+      : engine.convert(source.name, source.bytes, chosen);
+    answer.group = Boolean(source.group);
+    return answer;
+  }
+
+  // The calculator chosen first, then each one of "Also for": a file for each, one account
+  // after the other. A calculator file read back is the same text for every calculator, so it
+  // is read once; the first run that fails stops the others, and nothing is offered.
+  function convertForEach(source) {
+    const answer = convertFor(source, model.value);
+    answer.models = 1;
+    if (answer.needsMarkdown || answer.result !== 0 || answer.readBack) {
+      return answer;
+    }
+    for (const other of otherModels()) {
+      const more = convertFor(source, other);
+      answer.account += more.account;
+      answer.problems = answer.problems.concat(more.problems);
+      if (more.result !== 0) {
+        answer.result = more.result;
+        return answer;
+      }
+      answer.files = answer.files.concat(more.files);
+      answer.models += 1;
+    }
+    return answer;
+  }
+
+  // The engine the first visit loads reads no Markdown: when Markdown notes come, it says so,
+  // and the build with the Markdown parser (pelmox-markdown.js) is loaded once and answers from
+  // then on, everything (it is the same engine besides).
+  let markdownEngine = null;
+  function withMarkdown(then) {
+    if (!markdownEngine) {
+      markdownEngine = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'pelmox-markdown.js';
+        script.onload = () => createPelmoxMarkdown().then(resolve, reject);
+        script.onerror = () => reject(new Error('pelmox-markdown.js did not load'));
+        document.head.append(script);
+      });
+    }
+    markdownEngine.then((module) => {
+      engine = module;
+      then();
+    }).catch((e) => {
+      status.textContent = 'This browser could not start the converter for Markdown: ' + e;
+    });
   }
 
   function convert(source) {
@@ -210,13 +336,14 @@
     const started = performance.now();
     let answer;
     try {
-      answer = source.group
-        ? engine.convertGroup(source.group, chosenGroupName(), choices(encoding.value))
-        : engine.convert(source.name, source.bytes,
-                         choices(source.typed ? 'utf-8' : encoding.value));
+      answer = convertForEach(source);
     } catch (e) {
       // Not one of the engine's own failures: say so rather than leave the last outcome up.
       answer = { result: -1, account: 'The converter stopped: ' + e + '\n', name: '' };
+    }
+    if (answer.needsMarkdown) {
+      withMarkdown(() => convert(source));
+      return;
     }
     show(answer, performance.now() - started);
   }
@@ -243,7 +370,8 @@
     convert({ name: TYPED_NOTES, bytes: new TextEncoder().encode(notes.value), typed: true });
   }
 
-  for (const choice of [model, kind, encoding, keepFolder, replaceMissing, split]) {
+  for (const choice of [model, kind, encoding, keepFolder, replaceMissing, split, readBack,
+    notesFormat, ...alsoFor]) {
     choice.addEventListener('change', () => {
       if (lastSource) {
         convert(lastSource.typed ? { ...lastSource, bytes: new TextEncoder().encode(notes.value) }
@@ -331,7 +459,10 @@
     mark.className = problem.warning ? 'warning' : 'error';
     mark.dataset.offset = String(at);
     mark.textContent = end > at ? text.slice(at, end) : ' ';
-    marks.append(text.slice(0, at), mark);
+    // The whole text, so that the copy is as tall as the box's and scrolls as far: a copy cut
+    // at the mark scrolled less than the box, and the mark moved down by the difference. The
+    // box shows a line after a last line end, which the copy shows only with something on it.
+    marks.append(text.slice(0, at), mark, text.slice(end), '\u200b');
     syncMarks();
   }
 
@@ -483,6 +614,7 @@
 
   function check() {
     checkTimer = 0;
+    showReadAs();
     if (!engine) {
       return;
     }
@@ -494,7 +626,11 @@
         documents: 1 };
     } else {
       try {
-        answer = engine.check(text, choices('utf-8'));
+        answer = engine.check(text, choices('utf-8', model.value, typedInput()));
+        if (answer.needsMarkdown) {
+          withMarkdown(check);
+          return;
+        }
       } catch (e) {
         answer = { result: -1, problems: [{ warning: false, line: 0, column: 0,
           text: 'The checker stopped: ' + e }], more: '', cards: [], bytes: -1, cardCount: -1 };
@@ -581,6 +717,7 @@
   createPelmox().then((module) => {
     engine = module;
     facts = module.facts();
+    showModels();
     $('room-bytes-meter').max = facts.maxCardText;
     $('room-cards-meter').max = facts.maxCards;
     const [ofBytes, ofCards] = document.querySelectorAll('.room-of');

@@ -1,6 +1,7 @@
 // The engine for the web page: one call converts (or reads back) one file that the page hands
-// over as bytes, writing into emscripten's in-memory file system, and answers with what pelmox-cli
-// would print and write for it; another converts several files into one group file, as pelmox-cli
+// over as bytes, writing into files in the module's memory (web/memory_files.h), and answers with
+// what pelmox-cli would print and write for it; another converts several files into one group file,
+// as pelmox-cli
 // --group does; a third checks the typed notes as that conversion reads them, in memory, for the
 // notes workshop. Nothing else of the page lives here.
 #include <emscripten.h>
@@ -22,6 +23,7 @@
 #include "engine/group_road.h"
 #include "engine/input_file.h"
 #include "engine/line_source.h"
+#include "engine/markdown_notes.h"
 #include "engine/model_facts.h"
 #include "engine/option_names.h"
 #include "engine/text_road.h"
@@ -29,13 +31,32 @@
 #include "engine/warnings.h"
 #include "web/choice_words.h"
 #include "web/js_value.h"
+#include "web/memory_files.h"
+
+// 1 in the build with the Markdown parser (pelmox-markdown.js), 0 in the one without it.
+extern "C" const int pelmox_markdown_here;
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The answer of the build without the Markdown parser to a request that reads Markdown:
+// {needsMarkdown: true}, on which the page asks pelmox-markdown.js instead.
+bool lacksMarkdown(bool readsMarkdown) {
+    return !pelmox_markdown_here && readsMarkdown;
+}
+
+emscripten::val markdownElsewhere() {
+    emscripten::val answer = emscripten::val::object();
+    answer.set("needsMarkdown", true);
+    return answer;
+}
+
 // Each call gets this folder afresh, so no earlier output clashes with the new one's name.
 const fs::path kWorkFolder = "/pelmox";
+// The page's name for what is typed into it, which Markdown notes without a name line are named
+// after.
+const fs::path kTypedNotes = "your typed notes";
 
 // The account as pelmox-cli prints it: CR LF becomes LF, a lone CR stays, and the names line
 // comes in between where the converter sends it. Its advice names the page's own choices.
@@ -51,8 +72,9 @@ public:
     std::string text;
 };
 
-// The page's choices, {model, encoding, keepFolder, replaceMissing, split, kind}, spelled as
-// pelmox-cli spells them (a choice left out is off, a kind left out a NoteFolio document).
+// The page's choices, {model, encoding, keepFolder, replaceMissing, split, kind, input}, spelled
+// as pelmox-cli spells them (a choice left out is off, a kind left out a NoteFolio document, an
+// input left out decided by the file's name).
 pelmox::ConversionOptions optionsFrom(const emscripten::val& choices) {
     pelmox::ConversionOptions options;
     options.model =
@@ -65,6 +87,10 @@ pelmox::ConversionOptions optionsFrom(const emscripten::val& choices) {
     if (!choices["kind"].isUndefined()) {
         options.kind = pelmox::kindNamed(choices["kind"].as<std::string>())
                            .value_or(pelmox::VariableKind::kNoteFolio);
+    }
+    if (!choices["input"].isUndefined()) {
+        options.inputKind = pelmox::inputKindNamed(choices["input"].as<std::string>())
+                                .value_or(pelmox::InputKind::kAuto);
     }
     return options;
 }
@@ -89,15 +115,13 @@ emscripten::val bytesOf(const std::string& data) {
 // beside its inputs as pelmox-cli writes beside the files it is given.
 void enterWorkFolder() {
     std::error_code ec;
-    fs::remove_all(kWorkFolder, ec);
+    pelmox::clearMemoryFiles();
     fs::create_directory(kWorkFolder, ec);
     fs::current_path(kWorkFolder, ec);
 }
 
 void leaveWorkFolder() {
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(kWorkFolder, ec);
+    pelmox::clearMemoryFiles();
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -118,8 +142,9 @@ bool aboutNameLine(int result) {
            result == pelmox::kNoNameLine;
 }
 
-// The answer's problems as the page lists them: [{warning, line, column, text}], the errors
-// first, since they are what stops the conversion. A failure about the name line is placed on
+// The answer's problems as the page lists them: [{warning, line, column, text, source}], the
+// errors first, since they are what stops the conversion; source is the name of the file the
+// problem is about, where the answer names one. A failure about the name line is placed on
 // line 1, and says so.
 emscripten::val problemsOf(const pelmox::Outcome& outcome) {
     emscripten::val listed = emscripten::val::array();
@@ -139,6 +164,7 @@ emscripten::val problemsOf(const pelmox::Outcome& outcome) {
             one.set("line", line);
             one.set("column", static_cast<int>(problem.place.column));
             one.set("text", text);
+            one.set("source", problem.place.source.filename().u8string());
             listed.call<void>("push", one);
         }
     }
@@ -171,17 +197,22 @@ std::string moreOf(const pelmox::Outcome& outcome, const pelmox::TextSink& words
 }
 
 // The answer to a conversion, read from the work folder before it goes: {result, account, name,
-// bytes, files, problems}, as convert() describes it.
+// bytes, files, problems, readBack}, as convert() describes it.
 emscripten::val answerOf(const pelmox::Outcome& outcome, const AccountText& account,
                          const fs::path& ofn) {
     std::string output;
     emscripten::val files = emscripten::val::array();
+    bool readBack = false;
     if (outcome.succeeded()) {
         output = readWhole(ofn);
         for (const pelmox::WrittenFile& written : outcome.files) {
             if (!written.written) {
                 continue;
             }
+            // Whatever is no calculator file was read back from one.
+            readBack = readBack || (written.kind != pelmox::WrittenFile::kNoteFolio &&
+                                    written.kind != pelmox::WrittenFile::kTextEditor &&
+                                    written.kind != pelmox::WrittenFile::kGroup);
             emscripten::val one = emscripten::val::object();
             one.set("name", written.path.filename().u8string());
             one.set("bytes", bytesOf(readWhole(written.path)));
@@ -195,6 +226,7 @@ emscripten::val answerOf(const pelmox::Outcome& outcome, const AccountText& acco
     answer.set("bytes", bytesOf(output));
     answer.set("files", files);
     answer.set("problems", problemsOf(outcome));
+    answer.set("readBack", readBack);
     return answer;
 }
 
@@ -202,12 +234,16 @@ emscripten::val answerOf(const pelmox::Outcome& outcome, const AccountText& acco
 // {result, account, name, bytes, files, problems}: the result code, the account from the
 // "Opening" line to the closing text (for people to read), the output's file name and bytes
 // (empty after a failure), every file written as [{name, bytes}] (split notes write one for
-// each part, a group read back one text for each document; the first is name and bytes), and
-// the problems as check() lists them.
+// each part, a group read back one text for each document; the first is name and bytes), the
+// problems as check() lists them, and whether the input was a calculator file read back.
 emscripten::val convert(const std::string& fileName, const std::string& bytes,
                         const emscripten::val& choices) {
-    enterWorkFolder();
     const fs::path inFile = fs::u8path(fileName).filename();
+    if (lacksMarkdown(
+            pelmox::readsAsMarkdown(pelmox::ConversionRequest(inFile, optionsFrom(choices))))) {
+        return markdownElsewhere();
+    }
+    enterWorkFolder();
     // The engine reads the bytes where they are. The input's name stays taken in the folder,
     // as beside a file on a computer, so that an output that would take it is named otherwise
     // as pelmox-cli names it.
@@ -245,10 +281,20 @@ fs::path groupNamed(const std::string& typed) {
 // file the one file written.
 emscripten::val convertGroup(const emscripten::val& given, const std::string& groupName,
                              const emscripten::val& choices) {
+    const unsigned count = given["length"].as<unsigned>();
+    bool readsMarkdown = false;
+    for (unsigned i = 0; i < count; ++i) {
+        readsMarkdown =
+            readsMarkdown ||
+            pelmox::readsAsMarkdown(pelmox::ConversionRequest(
+                fs::u8path(given[i]["name"].as<std::string>()).filename(), optionsFrom(choices)));
+    }
+    if (lacksMarkdown(readsMarkdown)) {
+        return markdownElsewhere();
+    }
     enterWorkFolder();
     std::vector<fs::path> inputs;
     std::error_code ec;
-    const unsigned count = given["length"].as<unsigned>();
     for (unsigned i = 0; i < count; ++i) {
         fs::path input = fs::u8path(given[i]["name"].as<std::string>()).filename();
         if (std::find(inputs.begin(), inputs.end(), input) != inputs.end()) {
@@ -293,7 +339,8 @@ std::vector<std::string> cardsShown(std::string_view text) {
     return cards;
 }
 
-// Checks typed notes as the conversion of them reads them (as UTF-8, with the page's choices),
+// Checks typed notes as the conversion of them reads them (as UTF-8, with the page's choices;
+// as Markdown where the choices say so, else in the card layout),
 // building the file in memory and writing none. Answers {result, problems, more, cards,
 // bytes, cardCount, documents}: problems as [{warning, line, column, text}], the cards as the
 // calculator holds them, the room they take (bytes of card text and cards; -1 after a failure)
@@ -301,25 +348,39 @@ std::vector<std::string> cardsShown(std::string_view text) {
 emscripten::val check(const std::string& text, const emscripten::val& choices) {
     pelmox::ConversionOptions options = optionsFrom(choices);
     options.encoding = pelmox::EncodingChoice::kUtf8;
-    options.inputKind = pelmox::InputKind::kLayout;
+    if (options.inputKind != pelmox::InputKind::kMarkdown) {
+        options.inputKind = pelmox::InputKind::kLayout;
+    }
+    if (lacksMarkdown(options.inputKind == pelmox::InputKind::kMarkdown)) {
+        return markdownElsewhere();
+    }
     pelmox::MemorySource input(text);
     pelmox::LineReader reader(input);
     AccountText account;
     pelmox::Outcome outcome;
     pelmox::AnswerKeeper keeper(account, outcome);
-    const pelmox::TextFile built =
-        pelmox::buildTextFile(pelmox::ConversionRequest("notes", options), reader, keeper,
-                              [](const std::string&, const std::string&) {});
-    outcome.result = built.result;
+    pelmox::TextFile built;
+    const auto build = [&](const pelmox::ConversionRequest& request, pelmox::LineReader& layout,
+                           const pelmox::Warnings& noted) {
+        built = pelmox::buildTextFile(
+            request, layout, keeper, [](const std::string&, const std::string&) {}, noted);
+        return built.result;
+    };
+    const pelmox::ConversionRequest request(kTypedNotes, options);
+    // Markdown notes are checked through the same road as their conversion: their places are
+    // the Markdown's own lines and columns.
+    outcome.result = options.inputKind == pelmox::InputKind::kMarkdown
+                         ? pelmox::throughMarkdown(request, reader, input, keeper, build)
+                         : build(request, reader, pelmox::Warnings());
     emscripten::val cards = emscripten::val::array();
-    if (built.result == pelmox::kConverted) {
+    if (outcome.result == pelmox::kConverted) {
         for (const std::string& card : cardsShown(built.cards.text())) {
             cards.call<void>("push", card);
         }
     }
-    const bool converted = built.result == pelmox::kConverted;
+    const bool converted = outcome.result == pelmox::kConverted;
     emscripten::val answer = emscripten::val::object();
-    answer.set("result", built.result);
+    answer.set("result", outcome.result);
     answer.set("problems", problemsOf(outcome));
     answer.set("more", moreOf(outcome, account));
     answer.set("cards", cards);

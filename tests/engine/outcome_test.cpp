@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/conversion.h"
@@ -297,6 +298,27 @@ TEST_F(OutcomeTest, AGroupAnswersWithItsFile) {
     EXPECT_EQ(answer.files[0].path, dir / "notes.v2g");
     EXPECT_TRUE(answer.files[0].written);
     EXPECT_EQ(answer.cards, 3);
+}
+
+// In a group each problem names the input it is about: a warning of the second file, and an
+// error of the third, which fails the group.
+TEST_F(OutcomeTest, AGroupsProblemsNameTheirInput) {
+    writeBytes(dir / "a.txt", "x\\a\n=\none\n");
+    writeBytes(dir / "b.txt", "x\\b\n=\nt\nx \xC2\xBB y\n");
+    writeBytes(dir / "c.txt", "x\\c\n=\nt\nab \xE2\x82\xAC cd\n");
+    Outcome answer;
+    fs::path group;
+    convertGroup(GroupRequest({dir / "a.txt", dir / "b.txt", dir / "c.txt"}, dir / "notes", {},
+                              test::fixedTime),
+                 account, group, answer);
+    EXPECT_EQ(answer.result, kNoCalculatorCharacter) << account.text;
+    std::vector<std::pair<Problem::Severity, fs::path>> sources;
+    for (const Problem& problem : answer.problems) {
+        sources.emplace_back(problem.severity, problem.place.source);
+    }
+    const std::vector<std::pair<Problem::Severity, fs::path>> wanted = {
+        {Problem::kWarning, dir / "b.txt"}, {Problem::kError, dir / "c.txt"}};
+    EXPECT_EQ(sources, wanted) << account.text;
 }
 
 // Reading back answers with the text written and what it read.

@@ -616,6 +616,11 @@ def check_kind(page, tally, uploads, cli, origin, examples):
         tally.check(what + ': pelmox-cli --kind=text\'s',
                     compare(answer, run_cli(cli, name, data, model, 'auto',
                                             ['--kind=text'] + extra)))
+        # The calculator's name reads the extension of the file it gets.
+        label = Select(d.find_element(By.ID, 'model')).first_selected_option.text
+        wanted = '(%s)' % os.path.splitext(answer[2] or '')[1]
+        tally.check(what + ': the calculator reads %s' % wanted,
+                    None if answer[2] and label.endswith(wanted) else 'it reads %r' % label)
 
     # Remembered over a reload; then a changed kind converts the loaded file again.
     page.load(origin + '/')
@@ -631,6 +636,9 @@ def check_kind(page, tally, uploads, cli, origin, examples):
                                         ['--kind=text']))
                 or (None if page.runs() == before + 1 else 'no new run'))
     page.choose_kind('notefolio')
+    label = Select(d.find_element(By.ID, 'model')).first_selected_option.text
+    tally.check('back to NoteFolio documents, the calculator reads (.89y)',
+                None if label.endswith('(.89y)') else 'it reads %r' % label)
 
     # A Text Editor document counts pages, not cards: the room measures no card limit for it.
     def cards_meter_after(chosen):
@@ -752,6 +760,229 @@ def check_groups(page, tally, uploads, cli, origin, examples):
         tally.check('%s read back: the status counts the texts' % group_name,
                     None if wanted in status_text else 'the status says %r' % status_text)
     return kept
+
+
+def check_group_problems(page, tally, uploads, examples):
+    """In a group of several files each warning in the status, and the error of a group that
+    fails, names the file it is about, where the account names it only in its Opening line."""
+    d = page.driver
+    with open(os.path.join(examples, 'shopping.txt'), 'rb') as f:
+        shopping = f.read()
+    warns = 'notes\\wellen\n= Wellen\nWellen\nx \u00bb y\n'.encode()
+    fails = 'notes\\fehler\n= Fehler\nFehler\nab \u20ac cd\n'.encode()
+    page.convert_group(uploads, [('a.txt', shopping), ('b.txt', warns)], 'ti89', 'drop', 'kurs')
+    shown = [i.text for i in d.find_elements(By.CSS_SELECTOR, '#status .status-warnings li')]
+    tally.check('group: a warning in the status names its file',
+                None if len(shown) == 1 and shown[0].startswith('Warning: b.txt: Line 4, column 3: ')
+                else 'the status lists %s' % shown)
+    result = page.convert_group(uploads, [('a.txt', shopping), ('b.txt', warns),
+                                          ('c.txt', fails)], 'ti89', 'drop', 'kurs')[0]
+    said = d.find_element(By.ID, 'error').text
+    tally.check('group: the error that fails it names its file',
+                None if result != 0 and said.startswith('c.txt: Line 4, column 4: ')
+                else 'result %d, the error line says %r' % (result, said))
+
+
+def check_also_for(page, tally, uploads, cli, examples):
+    """\"Also for\" other calculators: one run writes a file for each calculator chosen, each
+    the very file pelmox-cli writes for that calculator, all offered for download."""
+    d = page.driver
+    boxes = {b.get_attribute('value'): b
+             for b in d.find_elements(By.CSS_SELECTOR, '#also-for input[type=checkbox]')}
+    label = d.execute_script('return document.querySelector("#also-for legend").textContent;')
+    tally.check('"Also for" offers every calculator',
+                None if sorted(boxes) == ['ti89', 'ti92plus', 'v200'] and 'Also for' in label
+                else 'it offers %s, labelled %r' % (sorted(boxes), label))
+
+    def also(models):
+        for value, box in boxes.items():
+            if box.is_displayed() and box.is_selected() != (value in models):
+                box.click()
+    with open(os.path.join(examples, 'formulas.txt'), 'rb') as f:
+        formulas = f.read()
+    typed = 'physics\\wellen\n= Wellen\nWellen\nx \u00bb y\n'
+    rows = [('a file', 'formulas.txt', formulas, 'file', ['v200', 'ti92plus']),
+            ('typed notes', TYPED_NOTES, typed.encode(), 'notes', ['v200'])]
+    for what, name, data, how, others in rows:
+        Select(d.find_element(By.ID, 'model')).select_by_value('ti89')
+        hidden = boxes['ti89'].is_displayed()
+        also(others)
+        result, account, _, _, _ = page.convert(uploads, name, data, 'ti89',
+                                                'utf-8' if how == 'notes' else 'auto', how)
+        files = page.parts()
+        wanted = []
+        accounts = b''
+        for chosen in ['ti89'] + others:
+            status, stdout, cli_name, cli_data = run_cli(
+                cli, name, data, chosen, 'utf-8' if how == 'notes' else 'auto')
+            wanted.append((cli_name, cli_data))
+            accounts += stdout
+        problem = None
+        if hidden:
+            problem = 'the calculator chosen above is offered under "Also for" too'
+        elif result != 0:
+            problem = 'result %d' % result
+        elif [n for n, _ in files] != [n for n, _ in wanted]:
+            problem = 'the page offers %s, pelmox-cli wrote %s' % ([n for n, _ in files],
+                                                                [n for n, _ in wanted])
+        elif masked(account.encode()) != masked(as_the_page_says(accounts)):
+            problem = 'the account is not pelmox-cli\'s for each calculator:\n%s' % account
+        else:
+            problem = next(('%s: %s' % (n, first_difference(a, b)) for (n, a), (_, b)
+                            in zip(files, wanted) if first_difference(a, b)), None)
+        tally.check('also for %s, %s: a file for each calculator, pelmox-cli\'s'
+                    % ('+'.join(others), what), problem)
+    status = d.find_element(By.ID, 'status').text
+    tally.check('also for: the status counts the calculators',
+                None if 'for 2 calculators' in status else 'the status says %r' % status)
+    also([])
+
+
+def check_read_back_as(page, tally, uploads, cli, examples):
+    """\"Read back as\": Text or Markdown; Markdown asks the engine for NAME.md
+    (the toMarkdown flag), which pelmox-cli writes for --to-markdown."""
+    d = page.driver
+    chosen = d.find_element(By.ID, 'read-back')
+    values = [o.get_attribute('value') for o in Select(chosen).options]
+    label = d.execute_script('return arguments[0].labels[0].textContent;', chosen)
+    tally.check('"Read back as" is a select of text and markdown',
+                None if values == ['text', 'markdown'] and 'Read back as' in label
+                else 'a %s of %s, labelled %r' % (chosen.tag_name, values, label))
+    with open(os.path.join(os.path.dirname(examples), 'tests', 'data', 'shopping.v2y'),
+              'rb') as f:
+        shopping = f.read()
+    # Held against pelmox-cli --to-markdown once it writes NAME.md: until then (the engine's
+    # Markdown read-back not yet in), the check says skip.
+    folder = tempfile.mkdtemp(prefix='pelmox-web-cli-')
+    try:
+        with open(os.path.join(folder, 'shopping.v2y'), 'wb') as f:
+            f.write(shopping)
+        done = subprocess.run([cli, '--to-markdown', 'shopping.v2y'], cwd=folder,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
+        made = [n for n in os.listdir(folder) if n != 'shopping.v2y']
+        data = None
+        if made:
+            with open(os.path.join(folder, made[0]), 'rb') as f:
+                data = f.read()
+        cli_answer = (done.returncode, done.stdout, made[0] if made else None, data)
+    finally:
+        shutil.rmtree(folder)
+    if not (cli_answer[2] or '').endswith('.md'):
+        print('skip read back as Markdown: pelmox-cli --to-markdown writes no NAME.md yet')
+        return
+    Select(chosen).select_by_value('markdown')
+    try:
+        answer = page.convert(uploads, 'shopping.v2y', shopping, 'v200', 'auto', 'file')
+        problem = compare(answer, cli_answer)
+        if problem is None and not (answer[2] or '').endswith('.md'):
+            problem = 'the page offers %r' % answer[2]
+        tally.check('read back as Markdown: pelmox-cli --to-markdown\'s', problem)
+    finally:
+        Select(chosen).select_by_value('text')
+
+
+def check_mark_place(page, tally, where):
+    """The first problem's mark lies on its line and column in the notes box, scrolled to the
+    problem, wherever the box is scrolled and whatever its size: its middle within a few pixels
+    of where the box shows that line and column, as the box's font, padding and line height
+    place them."""
+    d = page.driver
+    lines = ['notes\\phys', '= Wellen', 'Wellen'] + ['line %d' % n for n in range(4, 41)]
+    lines[29] = 'ab \u20ac cd'
+    lines[33] = ''
+    type_notes(d, '\n'.join(lines) + '\n')
+
+    def measured(scroll):
+        return d.execute_async_script(
+            'const [scroll, line, column, done] = arguments;'
+            'const box = document.getElementById("notes");'
+            'box.scrollTop = scroll;'
+            'requestAnimationFrame(() => requestAnimationFrame(() => {'
+            '  const style = getComputedStyle(box);'
+            '  const lineHeight = parseFloat(style.lineHeight);'
+            '  const pen = document.createElement("canvas").getContext("2d");'
+            '  pen.font = style.fontSize + " " + style.fontFamily;'
+            '  const width = pen.measureText("MMMMMMMMMM").width / 10;'
+            '  const r = box.getBoundingClientRect();'
+            '  const m = document.querySelector("#notes-marks mark").getBoundingClientRect();'
+            '  const top = r.top + box.clientTop + parseFloat(style.paddingTop) +'
+            '      (line - 1) * lineHeight - box.scrollTop;'
+            '  const left = r.left + box.clientLeft + parseFloat(style.paddingLeft) +'
+            '      (column - 1) * width;'
+            '  done([box.scrollTop, (m.top + m.bottom) / 2 - (top + lineHeight / 2),'
+            '        m.left - left, m.bottom > r.top && m.top < r.bottom]);'
+            '}));', scroll, 30, 4)
+    problems = []
+    for scroll in (0, 300, 10000):
+        top, down, right, seen = measured(scroll)
+        if abs(down) > 3 or abs(right) > 2:
+            problems.append('scrolled to %d: the mark is %.1f px lower and %.1f px further '
+                            'right' % (top, down, right))
+    # A click on the problem scrolls the box to it: the mark is in view, in its place.
+    problem_items(d)[0].find_element(By.TAG_NAME, 'button').click()
+    top = d.execute_script('return document.getElementById("notes").scrollTop;')
+    top, down, right, seen = measured(top)
+    if not seen or abs(down) > 3 or abs(right) > 2:
+        problems.append('after a click on the problem (scrolled to %d): the mark is %.1f px '
+                        'lower and %.1f px further right%s' % (top, down, right,
+                                                              '' if seen else ', out of view'))
+    if top == 0:
+        problems.append('the box did not scroll: the problem was in view already')
+    tally.check('%s: the mark lands on its line and column, scrolled or not' % where,
+                '; '.join(problems) or None)
+
+
+def check_markdown_workshop(page, tally, cli):
+    """Typed Markdown is read as Markdown, when chosen or when its first line is a heading:
+    its problems are placed on its own lines, its cards shown, and it converts as pelmox-cli
+    --input=markdown converts the same text."""
+    d = page.driver
+    Select(d.find_element(By.ID, 'model')).select_by_value('ti89')
+    chosen = Select(d.find_element(By.ID, 'notes-format'))
+    chosen.select_by_value('auto')
+    notes = d.find_element(By.ID, 'notes')
+    rows = [
+        ('a heading first', 'auto', '# Wellen\nx \u00bb y\n\n# Zwei\n- eins\n'),
+        ('chosen, with a name line', 'markdown',
+         'physik\\wellen\nKommentar\n\n# Wellen\nx \u00bb y\n\n# Zwei\n- eins\n'),
+    ]
+    for what, format_value, text in rows:
+        # The changed choice checks the notes again; its list comes before the typed text's.
+        before = checks(d)
+        if chosen.first_selected_option.get_attribute('value') != format_value:
+            chosen.select_by_value(format_value)
+            WebDriverWait(d, WAIT_SECONDS).until(lambda _: checks(d) > before)
+        type_notes(d, text)
+        read_as, kinds, titles = d.execute_script(
+            'return [document.getElementById("notes").dataset.input,'
+            '  [...document.querySelectorAll("#problems > li")].map((i) =>'
+            '      [i.className, i.textContent.split(":")[0]]),'
+            '  [...document.querySelectorAll("#cards > li")].map((c) =>'
+            '      c.firstElementChild.textContent)];')
+        kinds = [tuple(k) for k in kinds]
+        wanted_line = text.split('\n').index('x \u00bb y') + 1
+        problem = None
+        if read_as != 'markdown':
+            problem = 'read as %r' % read_as
+        elif ('warning', 'Line %d, column 3' % wanted_line) not in kinds:
+            problem = 'the problems read %s' % kinds
+        elif titles[-2:] != ['Wellen', 'Zwei']:
+            problem = 'the cards read %s' % titles
+        tally.check('typed Markdown, %s: read as Markdown, its warning on its line' % what,
+                    problem)
+        before = page.runs()
+        notes.send_keys(Keys.CONTROL, Keys.ENTER)
+        WebDriverWait(d, WAIT_SECONDS).until(lambda _: page.runs() > before)
+        tally.check('typed Markdown, %s: converted as pelmox-cli --input=markdown' % what,
+                    compare(page.outcome(), run_cli(cli, TYPED_NOTES, text.encode(), 'ti89',
+                                                    'utf-8', ['--input=markdown'])))
+    # Left to the first line, the card layout stays the card layout.
+    chosen.select_by_value('auto')
+    type_notes(d, 'notes\\phys\n= Wellen\nWellen\nx \u00bb y\n')
+    read_as = notes.get_attribute('data-input')
+    tally.check('typed notes whose first line is no heading: the card layout',
+                None if read_as == 'layout' else 'read as %r' % read_as)
+    type_notes(d, '')
 
 
 def check_forced_encoding(page, tally, uploads, cli, origin):
@@ -1129,6 +1360,7 @@ def check_phone(page, tally, origin, uploads, docs, groups):
                         overflow(d))
             tally.check('390\u00d7844: the status and the first download above the fold',
                         '; '.join(below_fold(d, ['#status', '#downloads > li'])) or None)
+        check_mark_place(page, tally, '390\u00d7844')
         d.find_element(By.ID, 'clear-notes').click()
     finally:
         set_phone(d, False)
@@ -1270,10 +1502,15 @@ def main():
         check_split(page, tally, uploads, cli, origin)
         check_kind(page, tally, uploads, cli, origin, args.examples)
         group = check_groups(page, tally, uploads, cli, origin, args.examples)
+        check_group_problems(page, tally, uploads, args.examples)
+        check_also_for(page, tally, uploads, cli, args.examples)
+        check_read_back_as(page, tally, uploads, cli, args.examples)
         check_forced_encoding(page, tally, uploads, cli, origin)
         check_account_lines_are_no_messages(page, tally, uploads)
         check_workshop(page, tally, cli, origin)
+        check_mark_place(page, tally, 'desktop')
         workshop_screenshot(page, os.path.join(docs, 'web-workshop.png'))
+        check_markdown_workshop(page, tally, cli)
         check_latency(page, tally)
         check_accessibility(page, tally, origin, axe_source, os.path.abspath(args.site),
                             uploads, group)
