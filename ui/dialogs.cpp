@@ -15,7 +15,7 @@ namespace pelmox {
 
 MessageBox::Button MessageBox::nextAnswer = MessageBox::NoButton;
 bool FileDialog::hasNextFileName = false;
-QString FileDialog::nextFileName;
+QStringList FileDialog::nextFileNames;
 QString FileDialog::filter;
 
 namespace {
@@ -119,18 +119,22 @@ std::vector<MessageBox::Shown>& MessageBox::shownSoFar() {
     return shown;
 }
 
-QString FileDialog::getOpenFileName(QWidget* parent, const QString& fileFilter) {
+QStringList FileDialog::getOpenFileNames(QWidget* parent, const QString& fileFilter) {
     filter = fileFilter;
     if (hasNextFileName) {
         hasNextFileName = false;
-        return nextFileName;
+        return nextFileNames;
     }
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), fileFilter);
+    return QFileDialog::getOpenFileNames(parent, QString(), QString(), fileFilter);
 }
 
 void FileDialog::setNextFileName(const QString& fileName) {
+    setNextFileNames(fileName.isEmpty() ? QStringList() : QStringList{fileName});
+}
+
+void FileDialog::setNextFileNames(const QStringList& fileNames) {
     hasNextFileName = true;
-    nextFileName = fileName;
+    nextFileNames = fileNames;
 }
 
 QString FileDialog::lastFilter() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -37,20 +38,22 @@ private:
     static Button nextAnswer;
 };
 
-// The open-file dialog: one existing file.
+// The open-file dialog: one existing file or several.
 class FileDialog {
 public:
-    // The chosen file's full path, or an empty string when the user cancelled.
-    static QString getOpenFileName(QWidget* parent, const QString& filter);
+    // The chosen files' full paths, or none when the user cancelled.
+    static QStringList getOpenFileNames(QWidget* parent, const QString& filter);
 
     // The next dialog returns this at once (an empty string answers Cancel).
     static void setNextFileName(const QString& fileName);
+    // The next dialog returns these at once, as chosen together.
+    static void setNextFileNames(const QStringList& fileNames);
     // The filter the last dialog was asked with.
     static QString lastFilter();
 
 private:
     static bool hasNextFileName;
-    static QString nextFileName;
+    static QStringList nextFileNames;
     static QString filter;
 };
 
