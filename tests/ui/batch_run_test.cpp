@@ -626,7 +626,7 @@ void BatchRunTest::desktopActions() {
         QCOMPARE(exec.takeFirst(), QStringLiteral("pelmox"));
         const QString path = writeFile(QLatin1String(action.id) + QStringLiteral(".txt"),
                                        "notes\\lists\r\n=\r\nMilk\r\n");
-        exec.replaceInStrings(QStringLiteral("%f"), path);
+        exec.replaceInStrings(QStringLiteral("%F"), path);
         MessageBox::shownSoFar().clear();
         const auto form = start(exec);
         QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
