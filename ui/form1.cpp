@@ -198,7 +198,6 @@ void Form1::InitializeComponent() {
     helpButton = new QPushButton(this);
 
     inFile->setObjectName(QStringLiteral("inFile"));
-    inFile->setText(kPrompt);
     inFile->setReadOnly(true);
     inFile->setAcceptDrops(true);
     inFile->installEventFilter(this);
@@ -231,16 +230,8 @@ void Form1::InitializeComponent() {
     QPalette outPalette = outBox->palette();
     outPalette.setColor(QPalette::Base, Qt::white);
     outBox->setPalette(outPalette);
-    // Courier New where it is installed, the system's fixed-pitch font otherwise. Setting it lays
-    // out the box's empty document, which looks the font up (fontconfig) while the window
-    // starts: about half a millisecond.
-    QFont fixed(QStringLiteral("Courier New"), 8);
-    fixed.setStyleHint(QFont::TypeWriter);
-    outBox->setFont(fixed);
 
     helpButton->setObjectName(QStringLiteral("helpButton"));
-    helpButton->setIcon(
-        picture(QStringLiteral(":/helpButton.Image"), QStringLiteral(":/helpButton@2x.Image")));
     connect(helpButton, &QPushButton::clicked, this, &Form1::SHelpBtn_Click);
 
     // Positions and sizes as laid out, scaled to the font the window really has, and the whole
@@ -249,7 +240,6 @@ void Form1::InitializeComponent() {
     scale = layoutScale(measure(font()), area.size() - frameAllowance(this));
     if (scale.shrink < 1) {
         setFont(shrunk(font(), scale.shrink));
-        outBox->setFont(shrunk(outBox->font(), scale.shrink));
     }
     struct Placement {
         QWidget* control;
@@ -299,7 +289,9 @@ void Form1::InitializeComponent() {
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmox"));
-    setWindowIcon(picture(QStringLiteral(":/$this.Icon")));
+    // What the window needs only once it is on the screen comes after it is mapped: the first
+    // turn of the event loop, before its first paint.
+    QMetaObject::invokeMethod(this, &Form1::finishStart, Qt::QueuedConnection);
     // A fixed frame with minimize and close, no maximize and no caption help button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -308,6 +300,28 @@ void Form1::InitializeComponent() {
     // Where the boxes of a batch run can find it before the window manager has placed it.
     centredFrame_ = frameAllowance(this);
     centreOn(this, nullptr);
+}
+
+void Form1::finishStart() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    // Laying out the prompt's glyphs is a painter's work: before the first paint is soon enough.
+    if (inFile->text().isEmpty()) {
+        inFile->setText(kPrompt);
+    }
+    // Courier New where it is installed, the system's fixed-pitch font otherwise. Setting it lays
+    // out the box's empty document and looks the font up with its fallbacks (fontconfig): a
+    // tenth of what the window does before it is mapped, for a box that is empty until a run.
+    QFont fixed(QStringLiteral("Courier New"), 8);
+    fixed.setStyleHint(QFont::TypeWriter);
+    outBox->setFont(scale.shrink < 1 ? shrunk(fixed, scale.shrink) : fixed);
+    // Decoding the pictures waits too: the button's is painted, the window's is the window
+    // manager's, both after the window is mapped.
+    helpButton->setIcon(
+        picture(QStringLiteral(":/helpButton.Image"), QStringLiteral(":/helpButton@2x.Image")));
+    setWindowIcon(picture(QStringLiteral(":/$this.Icon")));
 }
 
 bool Form1::event(QEvent* event) {
@@ -530,6 +544,7 @@ void Form1::ProcessArg() {
     if (optionError_.isEmpty() && batch_ == nullptr) {
         return;  // interactive use
     }
+    finishStart();  // the boxes of a batch run come before the event loop's first turn
     show();
     if (!optionError_.isEmpty()) {
         // The window stays, for interactive use, as after a path that does not open.
@@ -713,6 +728,7 @@ int Form1::convertOne(const ConversionRequest& request, const QString& shown, Ou
 }
 
 int Form1::runConversions(const Run& run, std::vector<RunEntry>& entries) {
+    finishStart();  // the account's font before the account
     outBox->clear();
     ConvertBtn->setEnabled(false);
     // Each conversion's account after the one before, on a line of its own.

@@ -101,6 +101,10 @@ private slots:
 
 private:
     void InitializeComponent();
+    // The output box's font, the path box's prompt and the pictures, which the window needs only
+    // once it is mapped: once, at the event loop's first turn or before a batch run.
+    void finishStart();
+    bool started_ = false;
     // The calculator choice and the Choices button, then the split check box and the document
     // choice, after the laid-out controls in the tab order, and the window's keys.
     void addChoices();
