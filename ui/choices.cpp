@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/option_names.h"
+#include "engine/option_table.h"
 
 namespace pelmox {
 
@@ -23,7 +24,6 @@ constexpr char kReadBackKey[] = "readBackAs";
 constexpr char kAlsoForKey[] = "alsoFor";
 constexpr char kMarkdownValue[] = "markdown";
 constexpr char kTextValue[] = "text";
-const QString kModelOption = QStringLiteral("--model");
 
 QString& choicesFile() {
     static QString file;
@@ -41,11 +41,30 @@ QSettings settings() {
                      QStringLiteral("pelmox"));
 }
 
-QString valueError(const QString& option, const QString& spelled, const std::string& valid) {
-    return (spelled.isEmpty() ? option + QStringLiteral(" needs a value.")
-                              : QStringLiteral("Unknown value \"") + spelled +
-                                    QStringLiteral("\" for ") + option + QLatin1Char('.')) +
-           QStringLiteral("\r\nValid values: ") + QString::fromStdString(valid);
+// The window's words for what is wrong with the batch run's arguments: a sentence, and the
+// valid values on a line of their own.
+QString batchProblem(const ParsedArguments& parsed) {
+    const QString option = QString::fromStdString(parsed.option);
+    const QString valid =
+        QStringLiteral("\r\nValid values: ") + QString::fromStdString(parsed.valid);
+    switch (parsed.error) {
+        case ArgumentError::kUnknownOption:
+            return QStringLiteral("Unknown option ") + option + QLatin1Char('.');
+        case ArgumentError::kNeedsValue:
+            return option + QStringLiteral(" needs a value.") + valid;
+        case ArgumentError::kUnknownValue:
+            return QStringLiteral("Unknown value \"") + QString::fromStdString(parsed.value) +
+                   QStringLiteral("\" for ") + option + QLatin1Char('.') + valid;
+        case ArgumentError::kGroupNeedsName:
+            return option + QStringLiteral(" needs a name.");
+        case ArgumentError::kGroupAndReadBack:
+            return QStringLiteral("--group writes a group file, and ") + option +
+                   QStringLiteral(" reads files back: choose one.");
+        case ArgumentError::kNone:
+        case ArgumentError::kNoFile:
+            break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -186,94 +205,87 @@ void keepChoicesIn(const QString& iniFile) {
 
 BatchArguments takeBatchOptions(const QStringList& arguments) {
     BatchArguments taken;
-    if (!arguments.isEmpty()) {
-        taken.arguments.append(arguments.first());  // the program itself
+    if (arguments.isEmpty()) {
+        return taken;
     }
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size() && taken.error.isEmpty(); ++i) {
-        const QString& arg = arguments.at(i);
-        if (optionsEnded || arg.size() < 2 || !arg.startsWith(QLatin1Char('-'))) {
-            taken.files.append(arg);
-            continue;
+    taken.arguments.append(arguments.first());  // the program itself
+    const QStringList given = arguments.mid(1);
+    std::vector<std::string> args;
+    for (const QString& arg : given) {
+        args.push_back(arg.toStdString());
+    }
+    // A file that happens to carry an option's name converted before and still does: where
+    // the arguments are wrong, such a file stands in them as a plain name, and the parse is
+    // tried again.
+    ParsedArguments parsed = parseArguments(args);
+    for (qsizetype k = 0; k < given.size() && !parsed.ok() && !parsed.help && !parsed.version &&
+                          parsed.error != ArgumentError::kNoFile;
+         ++k) {
+        if (given.at(k).startsWith(QLatin1Char('-')) && QFileInfo::exists(given.at(k))) {
+            args[static_cast<std::size_t>(k)] = "file";
+            parsed = parseArguments(args);
         }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
+    }
+    if (parsed.error == ArgumentError::kNoFile) {
+        return taken;  // options alone: the window, for interactive use
+    }
+    if (parsed.help || parsed.version) {
+        taken.error = QString::fromStdString(parsed.help ? "--help" : "--version") +
+                      QStringLiteral(" stands alone: pelmox ") +
+                      QString::fromStdString(parsed.help ? "--help" : "--version") +
+                      QLatin1Char('.');
+        return taken;
+    }
+    if (!parsed.ok()) {
+        taken.error = batchProblem(parsed);
+        return taken;
+    }
+    for (const std::size_t at : parsed.fileAt) {
+        taken.files.append(given.at(static_cast<qsizetype>(at)));
+    }
+    // Which options were given, so that only they override the remembered choices: the
+    // parsed options hold a default for each one that was not.
+    std::vector<OptionId> named;
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        const std::string_view arg = args[at];
+        if (arg == "--") {
+            break;
         }
-        const QString option = arg.section(QLatin1Char('='), 0, 0);
-        const bool joined = arg.size() > option.size();
-        // The value after "=", or the next argument.
-        auto value = [&]() {
-            if (joined) {
-                return arg.mid(option.size() + 1);
-            }
-            return i + 1 < arguments.size() ? arguments.at(++i) : QString();
-        };
-        QString error;
-        if (!joined && option == QLatin1String("--keep-folder")) {
-            taken.keepFolder = true;
-        } else if (!joined && option == QLatin1String("--replace-missing")) {
-            taken.replaceMissing = true;
-        } else if (!joined && option == QLatin1String("--split")) {
-            taken.split = true;
-        } else if (!joined && option == QLatin1String("--replace")) {
-            taken.replace = true;
-        } else if (!joined && option == QLatin1String("--to-text")) {
-            taken.toText = true;
-        } else if (!joined && option == QLatin1String("--to-markdown")) {
-            taken.toMarkdown = true;
-        } else if (option == kModelOption) {
-            const QString spelled = value();
-            taken.models.clear();
-            for (const QString& one : spelled.split(QLatin1Char(','))) {
-                const std::optional<Model> model = modelNamed(one);
-                if (!model) {
-                    error = valueError(option, spelled, validModels());
-                    break;
-                }
-                if (std::find(taken.models.begin(), taken.models.end(), *model) ==
-                    taken.models.end()) {
-                    taken.models.push_back(*model);
-                }
-            }
-        } else if (option == QLatin1String("--encoding")) {
-            const QString spelled = value();
-            taken.encoding = encodingNamed(spelled.toStdString());
-            if (!taken.encoding) {
-                error = valueError(option, spelled, validEncodings());
-            }
-        } else if (option == QLatin1String("--input")) {
-            const QString spelled = value();
-            taken.input = inputKindNamed(spelled.toStdString());
-            if (!taken.input) {
-                error = valueError(option, spelled, validInputKinds());
-            }
-        } else if (option == QLatin1String("--kind")) {
-            const QString spelled = value();
-            taken.kind = kindNamed(spelled.toStdString());
-            if (!taken.kind) {
-                error = valueError(option, spelled, validKinds());
-            }
-        } else if (option == QLatin1String("--group")) {
-            taken.group = value();
-            if (taken.group->isEmpty()) {
-                error = option + QStringLiteral(" needs a name.");
-            }
-        } else {
-            error = QStringLiteral("Unknown option ") + option + QLatin1Char('.');
-        }
-        if (!error.isEmpty()) {
-            // A file that happens to carry an option's name converted before and still does.
-            if (QFileInfo::exists(arg)) {
-                taken.files.append(arg);
-            } else {
-                taken.error = error;
+        for (const OptionEntry& entry : optionTable()) {
+            const bool joined = entry.takesValue && arg.size() > entry.name.size() &&
+                                arg.substr(0, entry.name.size()) == entry.name &&
+                                arg[entry.name.size()] == '=';
+            if (arg == entry.name || (!entry.alias.empty() && arg == entry.alias) || joined) {
+                named.push_back(entry.id);
+                at += entry.takesValue && !joined ? 1 : 0;  // past its value
+                break;
             }
         }
     }
-    if (taken.error.isEmpty() && taken.group && taken.toText) {
-        taken.error = QStringLiteral(
-            "--group writes a group file, and --to-text reads files back: choose one.");
+    auto was = [&named](OptionId id) {
+        return std::find(named.begin(), named.end(), id) != named.end();
+    };
+    const ConversionOptions& options = parsed.options;
+    if (was(OptionId::kModel)) {
+        taken.models = parsed.models;
+    }
+    if (was(OptionId::kEncoding)) {
+        taken.encoding = options.encoding;
+    }
+    if (was(OptionId::kInput)) {
+        taken.input = options.inputKind;
+    }
+    if (was(OptionId::kKind)) {
+        taken.kind = options.kind;
+    }
+    taken.keepFolder = options.keepFolder;
+    taken.replaceMissing = options.replaceMissing;
+    taken.split = options.split;
+    taken.replace = options.replace;
+    taken.toText = parsed.toText;
+    taken.toMarkdown = parsed.toMarkdown;
+    if (parsed.group) {
+        taken.group = QString::fromStdString(*parsed.group);
     }
     taken.arguments.append(taken.files);
     return taken;

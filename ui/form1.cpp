@@ -31,6 +31,7 @@
 #include "engine/conversion.h"
 #include "engine/group_road.h"
 #include "engine/model_facts.h"
+#include "engine/notes_folder.h"
 #include "ui/batch_message.h"
 #include "ui/choice_words.h"
 #include "ui/choices.h"
@@ -76,6 +77,17 @@ std::filesystem::path toPath(const QString& text) {
 #else
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 #endif
+}
+
+// Whether a run read a calculator file back: it wrote no calculator file.
+bool wasReadBack(const Outcome& answer) {
+    for (const WrittenFile& file : answer.files) {
+        if (file.kind != WrittenFile::kNoteFolio && file.kind != WrittenFile::kTextEditor &&
+            file.kind != WrittenFile::kGroup) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Feeds the engine's account to the window.
@@ -175,14 +187,14 @@ Form1::Form1(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
         run.options.inputKind = batch.input.value_or(run.options.inputKind);
         run.options.keepFolder = run.options.keepFolder || batch.keepFolder;
         run.options.replaceMissing = run.options.replaceMissing || batch.replaceMissing;
+        run.options.replace = run.options.replace || batch.replace;
         run.toText = batch.toText;
-        run.toMarkdown = run.toMarkdown || batch.toMarkdown;
+        run.toMarkdown = batch.toMarkdown;
         if (batch.group) {
             // As pelmox-cli names it: from the folder the program was started in.
             run.group = true;
             run.groupName = *batch.group;
         }
-        run.replace = run.replace || batch.replace;
         batch_ = std::make_unique<Run>(std::move(run));
     }
     ProcessArg();
@@ -483,6 +495,7 @@ ConversionOptions Form1::conversionOptions() const {
     options.replaceMissing = chosen.replaceMissing;
     options.split = chosen.split;
     options.kind = chosen.kind;
+    options.replace = chosen.replace;
     return options;
 }
 
@@ -555,8 +568,10 @@ void Form1::ProcessArg() {
     const Run& run = *batch_;
     takeFiles(run.files);
     // One file that does not open is told as it always was, and the window stays for
-    // interactive use; among several, it is one that failed.
-    if (run.files.size() == 1 && !preOpenCheck(run.files.first())) {
+    // interactive use; among several, it is one that failed. A folder stands for its notes
+    // files.
+    if (run.files.size() == 1 && !QFileInfo(run.files.first()).isDir() &&
+        !preOpenCheck(run.files.first())) {
         exitStatus_ = kOpenFailed;
         ConvertBtn->setEnabled(false);
         return;
@@ -708,8 +723,7 @@ Form1::Run Form1::windowRun(const QStringList& files) const {
     run.files = files;
     run.options = conversionOptions();
     run.models = modelsOfRun(chosen.model, chosen.alsoFor);
-    run.toMarkdown = chosen.toMarkdown;
-    run.replace = chosen.replace;
+    run.markdownReadBack = chosen.toMarkdown;
     // One file stays a file of its own: a group is what several files chosen together become.
     run.group = chosen.group && files.size() > 1;
     if (run.group) {
@@ -737,38 +751,62 @@ int Form1::runConversions(const Run& run, std::vector<RunEntry>& entries) {
             appendToOutBox(QStringLiteral("\r\n"));
         }
     };
-    for (const Model model : run.models) {
-        ConversionOptions options = run.options;
-        options.model = model;
-        if (run.group) {
-            std::vector<std::filesystem::path> inputs;
-            for (const QString& file : run.files) {
-                inputs.push_back(toPath(file));
-            }
+    // A folder of notes stands for its notes files, as pelmox-cli takes it; read back, a
+    // folder is no calculator file.
+    std::vector<std::filesystem::path> inputs;
+    for (const QString& file : run.files) {
+        inputs.push_back(toPath(file));
+    }
+    const bool readingBack = run.toText || run.toMarkdown;
+    if (!readingBack) {
+        inputs = withFoldersOpened(inputs);
+    }
+    QStringList shown;
+    for (const std::filesystem::path& input : inputs) {
+        shown.append(fromPath(input));
+    }
+    if (run.group) {
+        // One group file for each calculator; the first that fails ends the run.
+        for (const Model model : run.models) {
+            ConversionOptions options = run.options;
+            options.model = model;
             next();
-            RunEntry entry{run.files, {}, {}};
+            RunEntry entry{shown, {}, {}};
             OutBoxSink sink([this](std::string_view utf8) { appendAccount(utf8); });
             convertGroup(GroupRequest(inputs, toPath(run.groupName), options), sink, ofn,
                          entry.answer);
             appendToOutBox(QString::fromUtf8(closingText(entry.answer.result)));
             entry.output = fromPath(ofn);
+            const bool failed = !entry.answer.succeeded();
             entries.push_back(std::move(entry));
-        } else {
-            for (const QString& file : run.files) {
-                // A calculator file is read back once, whatever the calculators chosen.
-                Model named = model;
-                FileKind kind = FileKind::kNoteFolio;
-                const std::string extension = toPath(file).extension().u8string();
-                if (model != run.models.front() && modelOfExtension(extension, named, kind)) {
-                    continue;
-                }
+            if (failed) {
+                break;
+            }
+        }
+    } else {
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const std::filesystem::path& input = inputs[static_cast<std::size_t>(i)];
+            Model named = run.models.front();
+            FileKind kind = FileKind::kNoteFolio;
+            const bool calculatorFile = modelOfExtension(input.extension().u8string(), named, kind);
+            // A file once for each calculator. A calculator file read back, and a file that
+            // fails, are not tried again for the next one: the same account would follow.
+            for (const Model model : run.models) {
+                ConversionOptions options = run.options;
+                options.model = model;
                 next();
-                ConversionRequest request(toPath(file), options);
+                ConversionRequest request(input, options);
                 request.toText = run.toText;
-                RunEntry entry{{file}, {}, {}};
-                convertOne(request, file, entry.answer);
+                request.toMarkdown = run.toMarkdown || (run.markdownReadBack && calculatorFile);
+                RunEntry entry{{shown.at(i)}, {}, {}};
+                convertOne(request, shown.at(i), entry.answer);
                 entry.output = fromPath(ofn);
+                const bool done =
+                    !entry.answer.succeeded() || readingBack || wasReadBack(entry.answer);
                 entries.push_back(std::move(entry));
+                if (done) {
+                    break;
+                }
             }
         }
     }

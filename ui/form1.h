@@ -132,8 +132,8 @@ private:
         ConversionOptions options;
         std::vector<Model> models;  // the first is options.model
         bool toText = false;
-        bool toMarkdown = false;
-        bool replace = false;
+        bool toMarkdown = false;        // as asked: every file is read back
+        bool markdownReadBack = false;  // the window's choice: a calculator file becomes Markdown
         bool group = false;
         QString groupName;  // as given: beside the first file in the window, as the CLI in a batch
     };

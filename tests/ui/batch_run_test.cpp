@@ -67,6 +67,9 @@ private slots:
     void cliOptions_data();
     void cliOptions();
     void unknownOptionIsAnError();
+    void replaceOption_data();
+    void replaceOption();
+    void folderOfNotes();
     void resultBoxShowsEachPathWhole_data();
     void resultBoxShowsEachPathWhole();
     void modelOption_data();
@@ -403,6 +406,73 @@ void BatchRunTest::cliOptions() {
     QCOMPARE(files.join(QLatin1Char(' ')), written);
     // Nothing of it is remembered.
     QVERIFY(pelmox::loadChoices() == pelmox::RememberedChoices());
+}
+
+void BatchRunTest::replaceOption_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("remembered");  // "Replace an older document" ticked in the window
+    QTest::addColumn<bool>("replaces");
+    QTest::newRow("without") << QStringList() << false << false;
+    QTest::newRow("--replace") << QStringList{"--replace"} << false << true;
+    QTest::newRow("remembered") << QStringList() << true << true;
+}
+
+// An older document of the same name is replaced only when asked: the new one takes the plain
+// name and no time-stamped file is left; otherwise the older one stays untouched.
+void BatchRunTest::replaceOption() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, remembered);
+    QFETCH(bool, replaces);
+    if (remembered) {
+        pelmox::RememberedChoices choices;
+        choices.replace = true;
+        pelmox::saveChoices(choices);
+    }
+    const QString older = writeFile(QStringLiteral("notes.lists.v2y"), "older");
+    const QString path =
+        writeFile(QStringLiteral("in.txt"), "notes\\lists\r\n=\r\nMilk\r\nEggs\r\n=\r\nCall\r\n");
+    const auto form = start(options + QStringList{path});
+    QCOMPARE(form->exitStatus(), 0);
+    QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), replaces ? 2 : 3);
+    QFile plain(older);
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    const QByteArray bytes = plain.readAll();
+    if (replaces) {
+        // The shopping list's own file but for the run's time label.
+        QByteArray expected = shoppingFile();
+        QCOMPARE(bytes.size(), expected.size());
+        expected.replace(0x12, 21, bytes.mid(0x12, 21));
+        QCOMPARE(bytes, expected);
+        QVERIFY2(form->outBox->toPlainText().contains(QStringLiteral("Replaced ")),
+                 qPrintable(form->outBox->toPlainText()));
+    } else {
+        QCOMPARE(bytes, QByteArray("older"));
+    }
+    QCOMPARE(pelmox::loadChoices().replace, remembered);
+}
+
+// A folder stands for the notes files directly in it, in name order: each converted, or one
+// group of them, as pelmox-cli takes it.
+void BatchRunTest::folderOfNotes() {
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("topics/old")));
+    writeFile(QStringLiteral("topics/b.txt"), "kurs\\zwei\n=\ncard\n");
+    writeFile(QStringLiteral("topics/a.md"), "# eins\n");
+    writeFile(QStringLiteral("topics/c.png"), "\x89PNG\r\n\x1A\n");
+    writeFile(QStringLiteral("topics/old/d.txt"), "kurs\\alt\n=\ncard\n");
+    const QString folder = QDir::toNativeSeparators(dir->filePath(QStringLiteral("topics")));
+    const QString group = QDir::toNativeSeparators(dir->filePath(QStringLiteral("kurs")));
+    const auto form = start({QStringLiteral("--group=") + group, folder});
+    QCOMPARE(form->exitStatus(), 0);
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].text,
+             QStringLiteral("File conversion completed successfully:\r\n\r\nWritten:\r\n") + group +
+                 QStringLiteral(".v2g"));
+    const QString account = form->outBox->toPlainText();
+    QVERIFY2(account.indexOf(QStringLiteral("a.md")) < account.indexOf(QStringLiteral("b.txt")),
+             qPrintable(account));
+    QVERIFY(!account.contains(QStringLiteral("c.png")));
+    QVERIFY(!account.contains(QStringLiteral("d.txt")));
 }
 
 // An option the program does not take is an error, as a model it does not know.

@@ -119,6 +119,7 @@ private slots:
     void calculatorLabelNamesTheKindsExtension();
     void severalFilesEachOrOneGroup();
     void alsoForWritesAFileForEachCalculator();
+    void replaceChoiceKeepsOneFile();
 
 private:
     QString copyFixture(const QString& name);
@@ -1547,6 +1548,34 @@ void Form1Test::alsoForWritesAFileForEachCalculator() {
     QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
     QCOMPARE(form->outBox->toPlainText().count(QStringLiteral("completed successfully.")), 1);
     QVERIFY(QFile::exists(dir->filePath(QStringLiteral("notes.lists.txt"))));
+}
+
+// Converted twice, the notes leave a time-stamped second file; with "Replace an older document
+// of the same name" the second takes the plain name, and one file is left.
+void Form1Test::replaceChoiceKeepsOneFile() {
+    const QString path = copyFixture(QStringLiteral("shopping.txt"));
+    for (int run = 0; run < 2; ++run) {
+        choose(path);
+        QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    }
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*.v2y")}, QDir::Files).size(), 2);
+    for (const QString& name :
+         QDir(dir->path()).entryList({QStringLiteral("*.v2y")}, QDir::Files)) {
+        QVERIFY(QFile::remove(dir->filePath(name)));
+    }
+
+    tick(openChoices()->replaceBox);
+    keepChoices();
+    QVERIFY(form->conversionOptions().replace);
+    for (int run = 0; run < 2; ++run) {
+        choose(path);
+        QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+        QVERIFY2(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")),
+                 qPrintable(form->outBox->toPlainText()));
+    }
+    QVERIFY(form->outBox->toPlainText().contains(QStringLiteral("Replaced ")));
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*.v2y")}, QDir::Files),
+             QStringList{QStringLiteral("notes.lists.v2y")});
 }
 
 QTEST_MAIN(Form1Test)
