@@ -206,6 +206,7 @@ void refuseNotText(TextSink& outBox, const NotText& found, const std::filesystem
     outBox.AppendText(found.advice);
     outBox.AppendText(adviceLine(outBox, found.choice));
     Problem failure = failureProblem(kNotText, text, {}, found.choice);
+    failure.remedy = asOneLine(found.advice);
     failure.place.source = input;
     outBox.AddProblem(failure);
 }

@@ -48,6 +48,9 @@ struct Problem {
     // failure's text and its "Reason: " line are joined by a space.
     std::string text;
     Choice advice = Choice::kNone;
+    // What the account advises besides a choice, as one line ("Save it as plain text (.txt) in
+    // its word processor and convert that file."); empty where it advises nothing more.
+    std::string remedy;
     std::size_t more = 0;  // further places of the same problem, counted but not listed
     Invalid invalid = kValidText;
 };

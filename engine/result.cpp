@@ -28,7 +28,7 @@ constexpr ResultTexts resultRow(ResultCode code) {
                     true, true};
         case kNoCards:
             return {"Reached end of file without finding any cards.\r\n",
-                    "     No cards found.\r\n     This may not be a NoteFolio input file)", true,
+                    "     No cards found.\r\n     This may not be a NoteFolio input file.", true,
                     true};
         case kCreateFailed:
             return {"Unable to open output file: %s\r\n", "     Could not open output file.", false,

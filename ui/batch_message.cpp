@@ -6,6 +6,7 @@
 
 #include "engine/result.h"
 #include "engine/warnings.h"
+#include "ui/choice_words.h"
 
 namespace pelmox {
 
@@ -60,11 +61,37 @@ QString failureMessage(const Outcome& answer) {
         }
         message += reason + listed(places, more);
     }
+    for (const QString& line : adviceOf(answer)) {
+        message += kLineBreak + kIndent + line;
+    }
     if (texts.pointsToHead) {
         message += QStringLiteral(
             "\r\n\r\nSee first part of file in main window output box, then press OK to exit.");
     }
     return message;
+}
+
+QStringList adviceOf(const Outcome& answer) {
+    for (const Problem& problem : answer.problems) {
+        if (problem.severity != Problem::kError) {
+            continue;
+        }
+        QStringList advice;
+        if (!problem.remedy.empty()) {
+            advice.append(QString::fromStdString(problem.remedy));
+        }
+        // The choice that lets the file decide names its reading, which only a warning has.
+        if (problem.advice != Choice::kEncodingAuto) {
+            const std::string words = windowChoiceWords(problem.advice, {});
+            if (!words.empty()) {
+                advice.append(QString::fromStdString(words));
+            }
+        }
+        if (!advice.isEmpty()) {
+            return advice;
+        }
+    }
+    return {};
 }
 
 QString successMessage(const QString& input, const QString& output, const Outcome& answer) {
@@ -86,6 +113,78 @@ QString successMessage(const QString& input, const QString& output, const Outcom
     QString message = QStringLiteral("File conversion completed successfully:\r\n") + input +
                       QStringLiteral(" to\r\n") +
                       (written.size() > 1 ? written.join(kLineBreak) : output);
+    if (!warnings.isEmpty()) {
+        message += QStringLiteral("\r\n\r\nConverted, with %1 %2")
+                       .arg(warnings.size())
+                       .arg(warnings.size() == 1 ? QStringLiteral("warning")
+                                                 : QStringLiteral("warnings")) +
+                   listed(warnings, 0);
+    }
+    return message;
+}
+
+QString runMessage(const std::vector<RunEntry>& entries) {
+    if (entries.size() == 1 && entries.front().inputs.size() == 1) {
+        const RunEntry& only = entries.front();
+        return only.answer.succeeded()
+                   ? successMessage(only.inputs.first(), only.output, only.answer)
+                   : failureMessage(only.answer);
+    }
+    QStringList written;
+    QStringList warnings;
+    QString failed;
+    int failures = 0;
+    for (const RunEntry& entry : entries) {
+        for (const WrittenFile& file : entry.answer.files) {
+            if (file.written) {
+                written.append(fromPath(file.path));
+            }
+        }
+        for (const Problem& problem : entry.answer.problems) {
+            if (problem.severity == Problem::kWarning) {
+                warnings.append(QString::fromUtf8(kWarningPrefix) +
+                                QString::fromStdString(problem.text));
+            }
+        }
+        if (entry.answer.succeeded()) {
+            continue;
+        }
+        // In a group, the file that failed is the first error's source; where the answer
+        // does not say, every file of the group failed with it.
+        QStringList sources;
+        if (const Problem* first = entry.answer.firstError();
+            first != nullptr && !first->place.source.empty() && entry.inputs.size() > 1) {
+            sources.append(fromPath(first->place.source));
+        } else {
+            sources = entry.inputs;
+        }
+        for (const QString& source : sources) {
+            failed += kLineBreak + source;
+        }
+        ++failures;
+        if (failures == 1) {
+            // The first failure as a run of its own would show it: its reason, places, advice.
+            QString reason = failureMessage(entry.answer);
+            reason.remove(0, reason.indexOf(kLineBreak + kLineBreak) + 2 * kLineBreak.size());
+            failed += kLineBreak + reason;
+        } else {
+            failed += kLineBreak + QString::fromUtf8(resultTexts(entry.answer.result).reason)
+                                       .section(kLineBreak, 0, 0);
+        }
+    }
+    QString message =
+        failures == 0
+            ? QStringLiteral("File conversion completed successfully:")
+            : QStringLiteral("Conversion failed for %1 of %2:").arg(failures).arg(entries.size());
+    if (!written.isEmpty()) {
+        message += kLineBreak + kLineBreak + QStringLiteral("Written:");
+        for (const QString& path : written) {
+            message += kLineBreak + path;
+        }
+    }
+    if (failures > 0) {
+        message += kLineBreak + kLineBreak + QStringLiteral("Failed:") + failed;
+    }
     if (!warnings.isEmpty()) {
         message += QStringLiteral("\r\n\r\nConverted, with %1 %2")
                        .arg(warnings.size())

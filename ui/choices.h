@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "engine/model_facts.h"
 #include "engine/request.h"
@@ -60,6 +61,21 @@ inline constexpr KindChoice kKindChoices[] = {
     {VariableKind::kText, "Text Editor document"},
 };
 
+// How a calculator file is read back, as the window offers it.
+struct ReadBackChoice {
+    bool toMarkdown;
+    const char* label;
+};
+
+// In the window's order; the first is the default, the text the window always wrote.
+inline constexpr ReadBackChoice kReadBackChoices[] = {
+    {false, "Text"},
+    {true, "Markdown"},
+};
+
+// The name a group of several files takes until the user gives another.
+inline constexpr char kDefaultGroupName[] = "notes";
+
 struct RememberedChoices {
     Model model = Model::kVoyage200;
     bool keepFolder = false;
@@ -67,7 +83,27 @@ struct RememberedChoices {
     bool replaceMissing = false;
     bool split = false;
     VariableKind kind = VariableKind::kNoteFolio;
+    // The Choices dialog's: set once and then forgotten, so they are out of the window's way.
+    bool replace = false;  // a new document takes the plain name of an older one
+    bool group = false;    // several files become one group file
+    QString groupName = QString::fromLatin1(kDefaultGroupName);
+    bool toMarkdown = false;     // a calculator file is read back as Markdown
+    std::vector<Model> alsoFor;  // written for these calculators too, in the table's order
+
+    bool operator==(const RememberedChoices& other) const;
+    bool operator!=(const RememberedChoices& other) const { return !(*this == other); }
 };
+
+// What the Choices dialog holds that differs from the defaults, in one line for beside its
+// button ("Windows-1252, stand-ins, group \"kurs\""); "As they come" when nothing does.
+QString choicesSummary(const RememberedChoices& choices);
+
+// The calculator's label as the window shows it for what the notes become: the extension of
+// that kind of document ("TI-89 / TI-89 Titanium (.89t)" for a Text Editor document).
+QString modelLabel(Model model, VariableKind kind);
+
+// Every calculator a run writes for: the one chosen, then the others asked for, each once.
+std::vector<Model> modelsOfRun(Model chosen, const std::vector<Model>& alsoFor);
 
 // From Qt's settings, in the platform's usual place; the defaults where nothing (or nothing
 // known) is stored.
@@ -83,15 +119,27 @@ void rememberFolder(const QString& folder);
 // usual place again.
 void keepChoicesIn(const QString& iniFile);
 
-// The command line with the batch run's leading options taken out: "--model=ti89" or
-// "--model ti89" before the file. What follows the file and any other argument stay as they
-// were, so every file name still converts as it did, and the program's own name stays first.
-// A --model whose value names no calculator is an error, not a file, unless a file of that
-// name is there (it converted before, and still does).
+// The batch run's command line: the files, and the options pelmox-cli takes, anywhere before
+// "--" (--model, --encoding, --input, --kind and --group with a value after "=" or as the next
+// argument; --keep-folder, --replace-missing, --split, --replace, --to-text, --to-markdown).
+// An option overrides the remembered choice for this run only; a flag only turns a choice on.
+// An argument that is no option the program takes, or whose value is unknown, is an error,
+// unless a file of that name is there (it converted before, and still does).
 struct BatchArguments {
-    QStringList arguments;
-    std::optional<Model> model;  // the last model named
-    QString error;               // for the user: what was wrong and the valid values
+    QStringList arguments;  // the program itself, then the files
+    QStringList files;
+    std::vector<Model> models;  // as named, each once; empty for the window's
+    std::optional<EncodingChoice> encoding;
+    std::optional<InputKind> input;
+    std::optional<VariableKind> kind;
+    bool keepFolder = false;
+    bool replaceMissing = false;
+    bool split = false;
+    bool replace = false;
+    bool toText = false;
+    bool toMarkdown = false;
+    std::optional<QString> group;
+    QString error;  // for the user: what was wrong and the valid values
 };
 BatchArguments takeBatchOptions(const QStringList& arguments);
 

@@ -15,7 +15,7 @@ namespace pelmox {
 
 MessageBox::Button MessageBox::nextAnswer = MessageBox::NoButton;
 bool FileDialog::hasNextFileName = false;
-QString FileDialog::nextFileName;
+QStringList FileDialog::nextFileNames;
 QString FileDialog::filter;
 QString FileDialog::folder;
 QString FileDialog::caption;
@@ -121,21 +121,25 @@ std::vector<MessageBox::Shown>& MessageBox::shownSoFar() {
     return shown;
 }
 
-QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const QString& start,
-                                    const QString& fileFilter) {
+QStringList FileDialog::getOpenFileNames(QWidget* parent, const QString& title,
+                                         const QString& start, const QString& fileFilter) {
     filter = fileFilter;
     folder = start;
     caption = title;
     if (hasNextFileName) {
         hasNextFileName = false;
-        return nextFileName;
+        return nextFileNames;
     }
-    return QFileDialog::getOpenFileName(parent, title, start, fileFilter);
+    return QFileDialog::getOpenFileNames(parent, title, start, fileFilter);
 }
 
 void FileDialog::setNextFileName(const QString& fileName) {
+    setNextFileNames(fileName.isEmpty() ? QStringList() : QStringList{fileName});
+}
+
+void FileDialog::setNextFileNames(const QStringList& fileNames) {
     hasNextFileName = true;
-    nextFileName = fileName;
+    nextFileNames = fileNames;
 }
 
 QString FileDialog::lastFilter() {

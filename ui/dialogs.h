@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -37,16 +38,18 @@ private:
     static Button nextAnswer;
 };
 
-// The open-file dialog: one existing file.
+// The open-file dialog: one existing file or several.
 class FileDialog {
 public:
-    // The chosen file's full path, or an empty string when the user cancelled. The dialog
-    // opens in `folder` with the title `caption`.
-    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                   const QString& filter);
+    // The chosen files' full paths, or none when the user cancelled. The dialog opens in
+    // `folder` with the title `caption`.
+    static QStringList getOpenFileNames(QWidget* parent, const QString& caption,
+                                        const QString& folder, const QString& filter);
 
     // The next dialog returns this at once (an empty string answers Cancel).
     static void setNextFileName(const QString& fileName);
+    // The next dialog returns these at once, as chosen together.
+    static void setNextFileNames(const QStringList& fileNames);
     // The filter, the folder and the title the last dialog was asked with.
     static QString lastFilter();
     static QString lastFolder();
@@ -54,7 +57,7 @@ public:
 
 private:
     static bool hasNextFileName;
-    static QString nextFileName;
+    static QStringList nextFileNames;
     static QString filter;
     static QString folder;
     static QString caption;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -29,9 +30,13 @@
 #include <iostream>
 
 #include "engine/conversion.h"
+#include "engine/group_road.h"
+#include "engine/model_facts.h"
+#include "engine/notes_folder.h"
 #include "ui/batch_message.h"
 #include "ui/choice_words.h"
 #include "ui/choices.h"
+#include "ui/choices_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
 #include "ui/layout.h"
@@ -65,6 +70,8 @@ namespace {
 constexpr QSize kDefaultButtonSize(75, 23);
 
 constexpr int kExitDelayMs = 800;
+// pelmox-cli's status for options it cannot take (EX_USAGE).
+constexpr int kUsageStatus = 64;
 
 std::filesystem::path toPath(const QString& text) {
 #ifdef _WIN32
@@ -72,6 +79,17 @@ std::filesystem::path toPath(const QString& text) {
 #else
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 #endif
+}
+
+// Whether a run read a calculator file back: it wrote no calculator file.
+bool wasReadBack(const Outcome& answer) {
+    for (const WrittenFile& file : answer.files) {
+        if (file.kind != WrittenFile::kNoteFolio && file.kind != WrittenFile::kTextEditor &&
+            file.kind != WrittenFile::kGroup) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Feeds the engine's account to the window.
@@ -147,9 +165,39 @@ Form1::Form1(const QStringList& arguments, QWidget* parent) : QWidget(parent) {
     arguments_ = std::move(batch.arguments);
     optionError_ = std::move(batch.error);
     InitializeComponent();
-    if (batch.model) {
-        // For this run only; what is remembered changes when the user changes the choice.
-        modelBox->setCurrentIndex(modelBox->findData(static_cast<int>(*batch.model)));
+    if (!batch.files.isEmpty()) {
+        // The options are for this run only; what is remembered changes when the user changes
+        // a choice.
+        if (!batch.models.empty()) {
+            modelBox->setCurrentIndex(modelBox->findData(static_cast<int>(batch.models.front())));
+        }
+        if (batch.kind) {
+            kindBox->setCurrentIndex(kindBox->findData(static_cast<int>(*batch.kind)));
+        }
+        if (batch.split) {
+            const QSignalBlocker quiet(splitBox);  // not a choice the user made
+            splitBox->setChecked(true);
+        }
+        shown_ = choices();
+        showChoices(shown_);
+        Run run = windowRun(batch.files);
+        if (!batch.models.empty()) {
+            run.models = batch.models;
+        }
+        run.options.model = run.models.front();
+        run.options.encoding = batch.encoding.value_or(run.options.encoding);
+        run.options.inputKind = batch.input.value_or(run.options.inputKind);
+        run.options.keepFolder = run.options.keepFolder || batch.keepFolder;
+        run.options.replaceMissing = run.options.replaceMissing || batch.replaceMissing;
+        run.options.replace = run.options.replace || batch.replace;
+        run.toText = batch.toText;
+        run.toMarkdown = batch.toMarkdown;
+        if (batch.group) {
+            // As pelmox-cli names it: from the folder the program was started in.
+            run.group = true;
+            run.groupName = *batch.group;
+        }
+        batch_ = std::make_unique<Run>(std::move(run));
     }
     ProcessArg();
 }
@@ -164,7 +212,6 @@ void Form1::InitializeComponent() {
     helpButton = new QPushButton(this);
 
     inFile->setObjectName(QStringLiteral("inFile"));
-    inFile->setText(kPrompt);
     inFile->setReadOnly(true);
     inFile->setAcceptDrops(true);
     inFile->installEventFilter(this);
@@ -197,16 +244,8 @@ void Form1::InitializeComponent() {
     QPalette outPalette = outBox->palette();
     outPalette.setColor(QPalette::Base, Qt::white);
     outBox->setPalette(outPalette);
-    // Courier New where it is installed, the system's fixed-pitch font otherwise. Setting it lays
-    // out the box's empty document, which looks the font up (fontconfig) while the window
-    // starts: about half a millisecond.
-    QFont fixed(QStringLiteral("Courier New"), 8);
-    fixed.setStyleHint(QFont::TypeWriter);
-    outBox->setFont(fixed);
 
     helpButton->setObjectName(QStringLiteral("helpButton"));
-    helpButton->setIcon(
-        picture(QStringLiteral(":/helpButton.Image"), QStringLiteral(":/helpButton@2x.Image")));
     connect(helpButton, &QPushButton::clicked, this, &Form1::SHelpBtn_Click);
 
     // Positions and sizes as laid out, scaled to the font the window really has, and the whole
@@ -215,7 +254,6 @@ void Form1::InitializeComponent() {
     scale = layoutScale(measure(font()), area.size() - frameAllowance(this));
     if (scale.shrink < 1) {
         setFont(shrunk(font(), scale.shrink));
-        outBox->setFont(shrunk(outBox->font(), scale.shrink));
     }
     struct Placement {
         QWidget* control;
@@ -265,7 +303,9 @@ void Form1::InitializeComponent() {
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmox"));
-    setWindowIcon(picture(QStringLiteral(":/$this.Icon")));
+    // What the window needs only once it is on the screen comes after it is mapped: the first
+    // turn of the event loop, before its first paint.
+    QMetaObject::invokeMethod(this, &Form1::finishStart, Qt::QueuedConnection);
     // A fixed frame with minimize and close, no maximize and no caption help button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -274,6 +314,28 @@ void Form1::InitializeComponent() {
     // Where the boxes of a batch run can find it before the window manager has placed it.
     centredFrame_ = frameAllowance(this);
     centreOn(this, nullptr);
+}
+
+void Form1::finishStart() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    // Laying out the prompt's glyphs is a painter's work: before the first paint is soon enough.
+    if (inFile->text().isEmpty()) {
+        inFile->setText(kPrompt);
+    }
+    // Courier New where it is installed, the system's fixed-pitch font otherwise. Setting it lays
+    // out the box's empty document and looks the font up with its fallbacks (fontconfig): a
+    // tenth of what the window does before it is mapped, for a box that is empty until a run.
+    QFont fixed(QStringLiteral("Courier New"), 8);
+    fixed.setStyleHint(QFont::TypeWriter);
+    outBox->setFont(scale.shrink < 1 ? shrunk(fixed, scale.shrink) : fixed);
+    // Decoding the pictures waits too: the button's is painted, the window's is the window
+    // manager's, both after the window is mapped.
+    helpButton->setIcon(
+        picture(QStringLiteral(":/helpButton.Image"), QStringLiteral(":/helpButton@2x.Image")));
+    setWindowIcon(picture(QStringLiteral(":/$this.Icon")));
 }
 
 bool Form1::event(QEvent* event) {
@@ -298,52 +360,35 @@ bool Form1::event(QEvent* event) {
 void Form1::addChoices() {
     modelLabel = new QLabel(this);
     modelBox = new QComboBox(this);
-    keepFolderBox = new QCheckBox(this);
 
     modelLabel->setObjectName(QStringLiteral("modelLabel"));
     modelLabel->setText(QStringLiteral("C&alculator:"));
     modelLabel->setBuddy(modelBox);
 
-    const RememberedChoices remembered = loadChoices();
+    shown_ = loadChoices();
+    const RememberedChoices& remembered = shown_;
     modelBox->setObjectName(QStringLiteral("modelBox"));
     for (const ModelChoice& choice : kModelChoices) {
         modelBox->addItem(QString::fromLatin1(choice.label), static_cast<int>(choice.model));
     }
     modelBox->setCurrentIndex(modelBox->findData(static_cast<int>(remembered.model)));
     // Only a choice the user makes is remembered, not one the command line makes for a run.
-    connect(modelBox, &QComboBox::activated, this, &Form1::rememberChoices);
+    connect(modelBox, &QComboBox::activated, this, &Form1::choiceChanged);
 
-    keepFolderBox->setObjectName(QStringLiteral("keepFolderBox"));
-    keepFolderBox->setText(
-        QStringLiteral("Put the notes into the &folder named on the first line"));
-    keepFolderBox->setChecked(remembered.keepFolder);
-    connect(keepFolderBox, &QCheckBox::toggled, this, &Form1::rememberChoices);
-
-    encodingLabel = new QLabel(this);
-    encodingBox = new QComboBox(this);
-    replaceMissingBox = new QCheckBox(this);
-
-    encodingLabel->setObjectName(QStringLiteral("encodingLabel"));
-    encodingLabel->setText(QStringLiteral("Text &encoding:"));
-    encodingLabel->setBuddy(encodingBox);
-
-    encodingBox->setObjectName(QStringLiteral("encodingBox"));
-    for (const EncodingChoiceLabel& choice : kEncodingChoices) {
-        encodingBox->addItem(QString::fromLatin1(choice.label), static_cast<int>(choice.encoding));
-    }
-    encodingBox->setCurrentIndex(encodingBox->findData(static_cast<int>(remembered.encoding)));
-    connect(encodingBox, &QComboBox::activated, this, &Form1::rememberChoices);
-
-    replaceMissingBox->setObjectName(QStringLiteral("replaceMissingBox"));
-    replaceMissingBox->setText(QStringLiteral("&Replace characters the calculator lacks"));
-    replaceMissingBox->setChecked(remembered.replaceMissing);
-    connect(replaceMissingBox, &QCheckBox::toggled, this, &Form1::rememberChoices);
+    // The choices set once and then forgotten are in a dialog of their own; the window shows
+    // what differs in them from the defaults.
+    choicesButton = new QPushButton(this);
+    choicesButton->setObjectName(QStringLiteral("choicesButton"));
+    choicesButton->setText(QStringLiteral("C&hoices..."));
+    connect(choicesButton, &QPushButton::clicked, this, &Form1::SChoicesBtn_Click);
+    choicesSummary = new QLabel(this);
+    choicesSummary->setObjectName(QStringLiteral("choicesSummary"));
 
     splitBox = new QCheckBox(this);
     splitBox->setObjectName(QStringLiteral("splitBox"));
     splitBox->setText(QStringLiteral("Sp&lit big notes into several documents"));
     splitBox->setChecked(remembered.split);
-    connect(splitBox, &QCheckBox::toggled, this, &Form1::rememberChoices);
+    connect(splitBox, &QCheckBox::toggled, this, &Form1::choiceChanged);
 
     kindLabel = new QLabel(this);
     kindBox = new QComboBox(this);
@@ -355,7 +400,7 @@ void Form1::addChoices() {
         kindBox->addItem(QString::fromLatin1(choice.label), static_cast<int>(choice.kind));
     }
     kindBox->setCurrentIndex(kindBox->findData(static_cast<int>(remembered.kind)));
-    connect(kindBox, &QComboBox::activated, this, &Form1::rememberChoices);
+    connect(kindBox, &QComboBox::activated, this, &Form1::choiceChanged);
 
     // In the strip between the buttons and the output box, left of the help button, with the
     // laid-out controls' sizes: a combo box as tall as Windows Forms makes one, 21 pixels.
@@ -366,7 +411,10 @@ void Form1::addChoices() {
     const Placement placements[] = {
         {modelLabel, {24, 93, 62, 13}},
         {modelBox, {88, 89, 176, 21}},
-        {keepFolderBox, {276, 91, 288, 17}},
+        // Where the folder check box was, before its choice went into the dialog: a button as
+        // tall as the laid-out ones, and the summary after it up to the help button.
+        {choicesButton, {276, 88, 75, 23}},
+        {choicesSummary, {356, 93, 206, 13}},
         // The strips by the output box are full: the one free row is the path box's caption
         // row, in the column of the other check boxes, centred on the caption.
         {splitBox, {276, 4, 288, 17}},
@@ -378,41 +426,13 @@ void Form1::addChoices() {
     for (const Placement& p : placements) {
         p.control->setGeometry(scaled(p.bounds, scale.factor));
     }
-    placeLowerChoices();
+    showChoices(remembered);
     setTabOrder(helpButton, modelBox);
-    setTabOrder(modelBox, keepFolderBox);
-    setTabOrder(keepFolderBox, encodingBox);
-    setTabOrder(encodingBox, replaceMissingBox);
-    setTabOrder(replaceMissingBox, splitBox);
+    setTabOrder(modelBox, choicesButton);
+    setTabOrder(choicesButton, splitBox);
     setTabOrder(splitBox, kindBox);
     describeControls();
     addKeys();
-}
-
-void Form1::placeLowerChoices() {
-    // Under the output box, in the columns of the choices above it. The strip is 23 pixels
-    // high as laid out; each control is centred in it as scaled, and kept inside it however
-    // the scaled sizes round.
-    struct Placement {
-        QWidget* control;
-        int x, width, height;
-    };
-    const Placement placements[] = {
-        {encodingLabel, 24, 78, 13},
-        {encodingBox, 104, 160, 21},
-        {replaceMissingBox, 276, 288, 17},
-    };
-    const int top = outBox->geometry().bottom() + 1;
-    const int room = scaled(kClientSize, scale.factor).height() - top;
-    for (const Placement& p : placements) {
-        const QRect bounds = scaled(QRect(p.x, 0, p.width, p.height), scale.factor);
-        const int height = std::min(bounds.height(), room);
-        p.control->setGeometry(bounds.x(), top + (room - height) / 2, bounds.width(), height);
-    }
-    // Both choices' boxes end where the one above ends, whichever way the scaling rounds.
-    QRect box = encodingBox->geometry();
-    box.setRight(modelBox->geometry().right());
-    encodingBox->setGeometry(box);
 }
 
 void Form1::describeControls() {
@@ -433,15 +453,11 @@ void Form1::describeControls() {
         {helpButton, "Help", "Opens the help"},
         {modelLabel, "Calculator:", "Caption of the calculator choice"},
         {modelBox, "Calculator", "The calculator the file is written for"},
-        {keepFolderBox, "Put the notes into the folder named on the first line",
-         "Otherwise the link software puts the notes into the folder main"},
-        {encodingLabel, "Text encoding:", "Caption of the text encoding choice"},
-        {encodingBox, "Text encoding",
-         "How the text file is read: decided from the file, or always as UTF-8, Windows-1252 "
-         "or UTF-16"},
-        {replaceMissingBox, "Replace characters the calculator lacks",
-         "Puts a stand-in in place of each character the calculator lacks, with a warning, "
-         "instead of stopping the conversion"},
+        {choicesButton, "Choices",
+         "Opens the choices set once: text encoding, folder, stand-ins, replacing an older "
+         "document, one group file, reading back, other calculators"},
+        {choicesSummary, "Choices that differ from the defaults",
+         "What the Choices dialog holds that differs from the defaults"},
         {splitBox, "Split big notes into several documents",
          "Notes past one document's room (65,523 bytes of card text or 255 cards) become "
          "several documents, each holding whole cards, instead of stopping the conversion"},
@@ -473,47 +489,101 @@ void Form1::addKeys() {
 }
 
 ConversionOptions Form1::conversionOptions() const {
+    const RememberedChoices chosen = choices();
     ConversionOptions options;
-    options.model = static_cast<Model>(modelBox->currentData().toInt());
-    options.keepFolder = keepFolderBox->isChecked();
-    options.encoding = static_cast<EncodingChoice>(encodingBox->currentData().toInt());
-    options.replaceMissing = replaceMissingBox->isChecked();
-    options.split = splitBox->isChecked();
-    options.kind = static_cast<VariableKind>(kindBox->currentData().toInt());
+    options.model = chosen.model;
+    options.keepFolder = chosen.keepFolder;
+    options.encoding = chosen.encoding;
+    options.replaceMissing = chosen.replaceMissing;
+    options.split = chosen.split;
+    options.kind = chosen.kind;
+    options.replace = chosen.replace;
     return options;
 }
 
-void Form1::rememberChoices() const {
-    const ConversionOptions options = conversionOptions();
-    saveChoices({options.model, options.keepFolder, options.encoding, options.replaceMissing,
-                 options.split, options.kind});
+RememberedChoices Form1::choices() const {
+    RememberedChoices chosen = shown_;  // the dialog's, as last kept
+    chosen.model = static_cast<Model>(modelBox->currentData().toInt());
+    chosen.split = splitBox->isChecked();
+    chosen.kind = static_cast<VariableKind>(kindBox->currentData().toInt());
+    return chosen;
+}
+
+void Form1::showChoices(const RememberedChoices& chosen) {
+    const QString summary = pelmox::choicesSummary(chosen);
+    choicesSummary->setText(
+        choicesSummary->fontMetrics().elidedText(summary, Qt::ElideRight, choicesSummary->width()));
+    choicesSummary->setToolTip(summary);
+    // The calculator's labels name the extension of the document chosen.
+    for (int i = 0; i < modelBox->count(); ++i) {
+        modelBox->setItemText(
+            i, pelmox::modelLabel(static_cast<Model>(modelBox->itemData(i).toInt()), chosen.kind));
+    }
+}
+
+void Form1::choiceChanged() {
+    applyChoices(choices());
+}
+
+void Form1::applyChoices(const RememberedChoices& now) {
+    if (now == shown_) {
+        return;  // the same choice again: nothing changes
+    }
+    shown_ = now;
+    saveChoices(now);
+    showChoices(now);
+    // The files of the last run convert again with the new choice, without being chosen again.
+    if (!ConvertBtn->isEnabled() && !lastRun_.isEmpty()) {
+        takeFiles(lastRun_);
+    }
+}
+
+ChoicesDialog* Form1::choicesDialog() {
+    if (choicesDialog_ == nullptr) {
+        choicesDialog_ = new ChoicesDialog(this);
+        connect(choicesDialog_, &QDialog::accepted, this,
+                [this] { applyChoices(choicesDialog_->choices()); });
+    }
+    return choicesDialog_;
+}
+
+void Form1::SChoicesBtn_Click() {
+    ChoicesDialog* dialog = choicesDialog();
+    dialog->setChoices(choices());
+    centreOn(dialog, this);
+    // Window-modal, without a loop of its own: the answer comes through accepted().
+    dialog->open();
 }
 
 void Form1::ProcessArg() {
-    if (arguments_.size() < 2) {
+    if (optionError_.isEmpty() && batch_ == nullptr) {
         return;  // interactive use
     }
-    const QString path = arguments_.at(1);  // any further arguments are ignored
+    finishStart();  // the boxes of a batch run come before the event loop's first turn
     show();
     if (!optionError_.isEmpty()) {
         // The window stays, for interactive use, as after a path that does not open.
+        exitStatus_ = kUsageStatus;
         MessageBox::show(this, optionError_, ErrBoxCaption);
         return;
     }
-    inFile->setText(path);
-    if (!preOpenCheck(path)) {
-        return;  // the window stays, for interactive use
+    const Run& run = *batch_;
+    takeFiles(run.files);
+    // One file that does not open is told as it always was, and the window stays for
+    // interactive use; among several, it is one that failed. A folder stands for its notes
+    // files.
+    if (run.files.size() == 1 && !QFileInfo(run.files.first()).isDir() &&
+        !preOpenCheck(run.files.first())) {
+        exitStatus_ = kOpenFailed;
+        ConvertBtn->setEnabled(false);
+        return;
     }
 
-    Outcome answer;
-    runConversion(path, answer);
+    std::vector<RunEntry> entries;
+    exitStatus_ = runConversions(run, entries);
     outBox->setFocus();
-    if (!answer.succeeded()) {
-        MessageBox::show(this, failureMessage(answer), ErrBoxCaption);
-    } else {
-        MessageBox::show(this, successMessage(inFile->text(), fromPath(ofn), answer),
-                         QStringLiteral("Pelmox"));
-    }
+    MessageBox::show(this, runMessage(entries),
+                     exitStatus_ == kConverted ? QStringLiteral("Pelmox") : ErrBoxCaption);
 
     // The program ends 800 ms after the result has been read.
     connect(myTimer, &QTimer::timeout, this, &Form1::TimerEventProcessor, Qt::UniqueConnection);
@@ -584,31 +654,47 @@ void Form1::SFileBtn_Click() {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
-    const QString chosen = FileDialog::getOpenFileName(this, kFileDialogTitle, folder, kFileFilter);
+    const QStringList chosen =
+        FileDialog::getOpenFileNames(this, kFileDialogTitle, folder, kFileFilter);
     if (!chosen.isEmpty()) {
-        rememberFolder(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath()));
-        takeFile(QDir::toNativeSeparators(chosen));
+        rememberFolder(QDir::toNativeSeparators(QFileInfo(chosen.front()).absolutePath()));
+        QStringList paths;
+        for (const QString& path : chosen) {
+            paths.append(QDir::toNativeSeparators(path));
+        }
+        takeFiles(paths);
     } else {
         ConvertBtn->setEnabled(false);
+        chosen_.clear();
         inFile->setText(kCancelText);
     }
 }
 
 void Form1::takeFile(const QString& path) {
-    inFile->setText(path);
+    takeFiles({path});
+}
+
+void Form1::takeFiles(const QStringList& paths) {
+    chosen_ = paths;
+    // One path as it is; several each in quotes, as a file dialog shows them.
+    inFile->setText(paths.size() == 1 ? paths.first()
+                                      : QLatin1Char('"') + paths.join(QStringLiteral("\" \"")) +
+                                            QLatin1Char('"'));
     ConvertBtn->setEnabled(true);
     ConvertBtn->setFocus();
 }
 
 void Form1::SConvertBtn_Click() {
-    const QString path = inFile->text();
-    if (!preOpenCheck(path)) {
+    const QStringList files = chosen_;
+    // One file that does not open is told at once; among several, it is one that failed.
+    if (files.size() == 1 && !preOpenCheck(files.first())) {
         return;
     }
-    Outcome answer;
-    if (runConversion(path, answer) == kConverted) {
+    std::vector<RunEntry> entries;
+    if (runConversions(windowRun(files), entries) == kConverted) {
         inFile->setText(kPrompt);
     }
+    lastRun_ = files;
     // Convert is disabled now; without this the focus would pass to Exit, and a second press
     // of Space would end the program.
     outBox->setFocus();
@@ -641,15 +727,106 @@ bool Form1::preOpenCheck(const QString& path) {
     return false;
 }
 
-int Form1::runConversion(const QString& path, Outcome& answer) {
-    outBox->clear();
-    appendToOutBox(QString::fromUtf8(kOpeningPrefix) + path + QString::fromUtf8(kOpeningSuffix));
-    ConvertBtn->setEnabled(false);
+Form1::Run Form1::windowRun(const QStringList& files) const {
+    const RememberedChoices chosen = choices();
+    Run run;
+    run.files = files;
+    run.options = conversionOptions();
+    run.models = modelsOfRun(chosen.model, chosen.alsoFor);
+    run.markdownReadBack = chosen.toMarkdown;
+    // One file stays a file of its own: a group is what several files chosen together become.
+    run.group = chosen.group && files.size() > 1;
+    if (run.group) {
+        // Beside the first file, wherever the program was started.
+        run.groupName = QFileInfo(files.first()).dir().filePath(chosen.groupName);
+    }
+    return run;
+}
+
+int Form1::convertOne(const ConversionRequest& request, const QString& shown, Outcome& answer) {
+    appendToOutBox(QString::fromUtf8(kOpeningPrefix) + shown + QString::fromUtf8(kOpeningSuffix));
     OutBoxSink sink([this](std::string_view utf8) { appendAccount(utf8); });
-    const int result =
-        doConv(ConversionRequest(toPath(path), conversionOptions()), sink, ofn, answer);
+    const int result = doConv(request, sink, ofn, answer);
     appendToOutBox(QString::fromUtf8(closingText(result)));
     return result;
+}
+
+int Form1::runConversions(const Run& run, std::vector<RunEntry>& entries) {
+    finishStart();  // the account's font before the account
+    outBox->clear();
+    ConvertBtn->setEnabled(false);
+    // Each conversion's account after the one before, on a line of its own.
+    auto next = [this, &entries] {
+        if (!entries.empty()) {
+            appendToOutBox(QStringLiteral("\r\n"));
+        }
+    };
+    // A folder of notes stands for its notes files, as pelmox-cli takes it; read back, a
+    // folder is no calculator file.
+    std::vector<std::filesystem::path> inputs;
+    for (const QString& file : run.files) {
+        inputs.push_back(toPath(file));
+    }
+    const bool readingBack = run.toText || run.toMarkdown;
+    if (!readingBack) {
+        inputs = withFoldersOpened(inputs);
+    }
+    QStringList shown;
+    for (const std::filesystem::path& input : inputs) {
+        shown.append(fromPath(input));
+    }
+    if (run.group) {
+        // One group file for each calculator; the first that fails ends the run.
+        for (const Model model : run.models) {
+            ConversionOptions options = run.options;
+            options.model = model;
+            next();
+            RunEntry entry{shown, {}, {}};
+            OutBoxSink sink([this](std::string_view utf8) { appendAccount(utf8); });
+            convertGroup(GroupRequest(inputs, toPath(run.groupName), options), sink, ofn,
+                         entry.answer);
+            appendToOutBox(QString::fromUtf8(closingText(entry.answer.result)));
+            entry.output = fromPath(ofn);
+            const bool failed = !entry.answer.succeeded();
+            entries.push_back(std::move(entry));
+            if (failed) {
+                break;
+            }
+        }
+    } else {
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const std::filesystem::path& input = inputs[static_cast<std::size_t>(i)];
+            Model named = run.models.front();
+            FileKind kind = FileKind::kNoteFolio;
+            const bool calculatorFile = modelOfExtension(input.extension().u8string(), named, kind);
+            // A file once for each calculator. A calculator file read back, and a file that
+            // fails, are not tried again for the next one: the same account would follow.
+            for (const Model model : run.models) {
+                ConversionOptions options = run.options;
+                options.model = model;
+                next();
+                ConversionRequest request(input, options);
+                request.toText = run.toText;
+                request.toMarkdown = run.toMarkdown || (run.markdownReadBack && calculatorFile);
+                RunEntry entry{{shown.at(i)}, {}, {}};
+                convertOne(request, shown.at(i), entry.answer);
+                entry.output = fromPath(ofn);
+                const bool done =
+                    !entry.answer.succeeded() || readingBack || wasReadBack(entry.answer);
+                entries.push_back(std::move(entry));
+                if (done) {
+                    break;
+                }
+            }
+        }
+    }
+    // As pelmox-cli's: the first failure's result.
+    for (const RunEntry& entry : entries) {
+        if (!entry.answer.succeeded()) {
+            return entry.answer.result;
+        }
+    }
+    return kConverted;
 }
 
 void Form1::appendAccount(std::string_view utf8) {

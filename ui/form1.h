@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <QWidget>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/conversion.h"
+#include "ui/choices.h"
 #include "ui/layout.h"
 
 class QCheckBox;
@@ -23,6 +25,9 @@ class QPushButton;
 class QTimer;
 
 namespace pelmox {
+
+class ChoicesDialog;
+struct RunEntry;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -40,19 +45,19 @@ public:
     QPlainTextEdit* outBox = nullptr;
     QPushButton* helpButton = nullptr;
     // Beyond the laid-out controls, in the room between the buttons and the output box: the
-    // calculator the next file is written for and where it goes; in the room under the output
-    // box: how the text is read and whether a character the calculator lacks gets a stand-in;
-    // beside the path box's caption: whether big notes become several documents; between Select
-    // File and Convert: what kind of document the notes become. All are remembered.
+    // calculator the next file is written for, and the Choices button with a line that says
+    // what differs in them from the defaults; beside the path box's caption: whether big notes
+    // become several documents; between Select File and Convert: what kind of document the
+    // notes become. All are remembered.
     QLabel* modelLabel = nullptr;
     QComboBox* modelBox = nullptr;
-    QCheckBox* keepFolderBox = nullptr;
-    QLabel* encodingLabel = nullptr;
-    QComboBox* encodingBox = nullptr;
-    QCheckBox* replaceMissingBox = nullptr;
+    QPushButton* choicesButton = nullptr;
+    QLabel* choicesSummary = nullptr;
     QCheckBox* splitBox = nullptr;
     QLabel* kindLabel = nullptr;
     QComboBox* kindBox = nullptr;
+    // The Choices dialog, made the first time it is asked for: the window starts without it.
+    ChoicesDialog* choicesDialog();
 
     // Caption of the batch run's failure box.
     const QString ErrBoxCaption = QStringLiteral("Pelmox Error");
@@ -75,6 +80,13 @@ public:
 
     // What the next conversion is asked for: the window's choices.
     ConversionOptions conversionOptions() const;
+    // Every choice the window holds, its own and the Choices dialog's.
+    RememberedChoices choices() const;
+    // The files Convert converts: one, or several chosen at once.
+    const QStringList& chosenFiles() const { return chosen_; }
+    // The batch run's status, as pelmox-cli's: 0 when every file converted, else the result of
+    // the first that failed, or 64 for options it could not take.
+    int exitStatus() const { return exitStatus_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,16 +97,23 @@ private slots:
     void SConvertBtn_Click();
     void SExitBtn_Click();
     void SHelpBtn_Click();
+    void SChoicesBtn_Click();
     void TimerEventProcessor();
 
 private:
     void InitializeComponent();
-    // The calculator choice and the folder check box, then the encoding choice, the
-    // replacement check box, the split check box and the document choice, after the laid-out
-    // controls in the tab order, and the window's keys.
+    // The output box's font, the path box's prompt and the pictures, which the window needs only
+    // once it is mapped: once, at the event loop's first turn or before a batch run.
+    void finishStart();
+    bool started_ = false;
+    // The calculator choice and the Choices button, then the split check box and the document
+    // choice, after the laid-out controls in the tab order, and the window's keys.
     void addChoices();
-    // Puts the choices under the output box into the room between it and the window's edge.
-    void placeLowerChoices();
+    // A choice changed: it is remembered, the summary and the calculator's labels follow it,
+    // and a run's files can be converted again with it.
+    void choiceChanged();
+    void applyChoices(const RememberedChoices& now);
+    void showChoices(const RememberedChoices& choices);
     // What a screen reader says of each control.
     void describeControls();
     void addKeys();
@@ -104,13 +123,27 @@ private:
     void inFile_DragDrop(QDropEvent* e);
     // A file was chosen or dropped: Convert takes it, and Return presses Convert.
     void takeFile(const QString& path);
-    void rememberChoices() const;
+    void takeFiles(const QStringList& paths);
 
     // Tells a path that cannot be opened to the user; true when it opens.
     bool preOpenCheck(const QString& path);
-    // Clears the output box, converts the path and appends the closing text; the result code,
-    // and the run's answer in `answer`.
-    int runConversion(const QString& path, Outcome& answer);
+    // What a run converts and how: the window's choices, or the batch run's over them.
+    struct Run {
+        QStringList files;
+        ConversionOptions options;
+        std::vector<Model> models;  // the first is options.model
+        bool toText = false;
+        bool toMarkdown = false;        // as asked: every file is read back
+        bool markdownReadBack = false;  // the window's choice: a calculator file becomes Markdown
+        bool group = false;
+        QString groupName;  // as given: beside the first file in the window, as the CLI in a batch
+    };
+    Run windowRun(const QStringList& files) const;
+    // Clears the output box, converts each file (or the group) for each calculator, appending
+    // each account and closing text, and returns the first failure's result (0 when none
+    // failed), with each conversion's answer in `entries`.
+    int runConversions(const Run& run, std::vector<RunEntry>& entries);
+    int convertOne(const ConversionRequest& request, const QString& shown, Outcome& answer);
     void appendToOutBox(const QString& text);
     // The engine's account goes to the output box in large pieces: every append costs the box
     // a layout pass, so a file of many short lines appended one by one would keep the window
@@ -125,6 +158,15 @@ private:
     QStringList arguments_;
     // What was wrong with the batch run's options; empty when nothing was.
     QString optionError_;
+    // The batch run, where the program was started with files.
+    std::unique_ptr<Run> batch_;
+    int exitStatus_ = 0;
+    QStringList chosen_;
+    // The files of the last run, which Convert takes again once a choice changes.
+    QStringList lastRun_;
+    // The choices as the window last showed them, to tell a change from none.
+    RememberedChoices shown_;
+    ChoicesDialog* choicesDialog_ = nullptr;
     // The room for the window manager's frame that the window was last centred with: an
     // estimate until the frame is there, which can be some pixels off (more so on a scaled
     // screen), so the window is centred again once the frame is known.

@@ -17,14 +17,13 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: pelmox [--model=MODEL] [FILE]\n"
+    "Usage: pelmox [OPTION]... [FILE]...\n"
     "       pelmox --help | --version\n"
-    "Without FILE, opens the window. With FILE, converts it at once (a NoteFolio document\n"
-    "is read back into a text instead), reports the outcome in a message box and ends.\n"
-    "  --model=v200 | ti92plus | ti89   the calculator for this run (otherwise the one\n"
-    "                                   last chosen in the window); also as people write\n"
-    "                                   it: TI-89, ti89t, titanium, voyage-200, 92+\n"
-    "pelmox-cli does the same without a window, with options and an exit status.\n";
+    "Without FILE, opens the window. With FILEs, converts each at once (a calculator file\n"
+    "is read back into a text instead), or makes one group of them with --group, reports\n"
+    "the outcome in a message box and ends with pelmox-cli's exit status.\n"
+    "It takes pelmox-cli's options; each is for this run only, over the choices last made\n"
+    "in the window. See pelmox-cli --help.\n";
 
 constexpr int kUsageError = 64;  // EX_USAGE, as pelmox-cli
 
@@ -102,5 +101,5 @@ int main(int argc, char** argv) {
     pelmox::Form1 form(arguments);
     form.show();
     QApplication::exec();
-    return 0;  // whatever became of a conversion
+    return form.exitStatus();
 }

@@ -63,7 +63,7 @@ for action in "ti89|Convert for TI-89 / Titanium" "ti92plus|Convert for TI-92 Pl
     id=${action%%|*}
     got=$(awk -v group="[Desktop Action $id]" '/^\[/ { inside = ($0 == group); next }
         inside && /^(Name|Exec)=/' "$desktop")
-    expected=$(printf 'Name=%s\nExec=pelmox --model=%s %%f' "${action#*|}" "$id")
+    expected=$(printf 'Name=%s\nExec=pelmox --model=%s %%F' "${action#*|}" "$id")
     [ "$got" = "$expected" ] || fail "desktop action $id: $got"
 done
 grep -qx 'Actions=ti89;ti92plus;v200;' "$desktop" || fail "the desktop entry lists no actions"

@@ -32,17 +32,18 @@ unset QT_QPA_PLATFORM
 # Remembered choices go to a scratch place, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 
-# batch_run [OPTION...] INPUT WRITTEN: runs pelmox on one file, answers its result box, and
-# checks that it wrote the file named and then ended by itself with status 0.
+# batch_run [ARGUMENT...] INPUT WRITTEN: runs pelmox on the arguments and the file, answers its
+# result box, and checks that it wrote the file named and then ended by itself with status
+# $want_status (0 unless set).
 batch_run() {
     local options=("${@:1:$#-2}") input=${*: -2:1} written=${*: -1}
     "$pelmox" "${options[@]}" "$input" >/dev/null 2>"$work/pelmox.err" &
     app_pid=$!
 
-    # The result box is the smaller of the two windows called Pelmox.
+    # The result box is the smaller of the windows called Pelmox (Pelmox Error after a failure).
     local box= id width
     for _ in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --name '^Pelmox$' 2>/dev/null); do
+        for id in $(xdotool search --onlyvisible --name '^Pelmox( Error)?$' 2>/dev/null); do
             width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
             [ "${width:-9999}" -lt 600 ] && box=$id
         done
@@ -61,7 +62,7 @@ batch_run() {
     local status=0
     wait "$app_pid" || status=$?
     app_pid=
-    [ "$status" -eq 0 ] || fail "pelmox exited with status $status"
+    [ "$status" -eq "${want_status:-0}" ] || fail "pelmox exited with status $status"
 }
 
 mkdir "$work/notes dir"
@@ -82,12 +83,31 @@ batch_run --model=ti89 "$input" "$work/notes dir/notes.lists.89y"
 dd if="$work/notes dir/notes.lists.89y" of="$work/expected.89y" bs=1 skip=18 seek=18 count=21 \
     conv=notrunc status=none
 cmp "$work/expected.89y" "$work/notes dir/notes.lists.89y" || fail "wrong TI-89 file"
+# Three files at once, each its own document; then the same three as one group file, named as
+# pelmox-cli names it; then one that fails among them, which gives pelmox-cli's status.
+notes="$work/notes dir"
+printf 'kurs\\eins\n=\nMilk\n' >"$notes/a.txt"
+printf 'kurs\\zwei\n=\nEggs\n' >"$notes/b.txt"
+printf '# Call\n\nMum\n' >"$notes/c.md"
+batch_run "$notes/a.txt" "$notes/b.txt" "$notes/c.md" "$notes/main.c.v2y"
+for written in kurs.eins.v2y kurs.zwei.v2y; do
+    [ -f "$notes/$written" ] || fail "$written was not written"
+done
+(cd "$notes" && batch_run --group=kurs a.txt b.txt c.md "$notes/kurs.v2g")
+# The group read back gives the three texts again.
+batch_run "$notes/kurs.v2g" "$notes/kurs.main.c.txt"
+for text in kurs.main.eins.txt kurs.main.zwei.txt; do
+    [ -f "$notes/$text" ] || fail "$text was not read back"
+done
+grep -q '^Mum' "$notes/kurs.main.c.txt" || fail "the group's third text is not c.md's"
+: >"$notes/empty.txt"
+want_status=1 batch_run --kind=text "$notes/a.txt" "$notes/empty.txt" "$notes/kurs.eins.v2t"
 # --help alone prints the usage and opens no window; a file of that name, named as a path,
 # converts.
 usage=$("$pelmox" --help) || fail "pelmox --help exited with status $?"
-[ "${usage%%$'\n'*}" = "Usage: pelmox [--model=MODEL] [FILE]" ] || fail "pelmox --help printed: $usage"
+[ "${usage%%$'\n'*}" = "Usage: pelmox [OPTION]... [FILE]..." ] || fail "pelmox --help printed: $usage"
 mkdir "$work/help"
 printf 'a\\b\n=\ncard\n' >"$work/help/--help"
 cd "$work/help"
 batch_run ./--help "$work/help/a.b.v2y"
-echo "PASS: converted, read back and converted for the TI-89, answered, ended with status 0; --help printed the usage"
+echo "PASS: converted, read back and converted for the TI-89, three files and a group, answered, ended with pelmox-cli's status; --help printed the usage"

@@ -61,7 +61,15 @@ private slots:
     void failedRun();
     void unopenableInput_data();
     void unopenableInput();
-    void onlyTheFirstArgumentIsConverted();
+    void everyFileIsConverted();
+    void failuresAmongSeveralFiles();
+    void groupOption();
+    void cliOptions_data();
+    void cliOptions();
+    void unknownOptionIsAnError();
+    void replaceOption_data();
+    void replaceOption();
+    void folderOfNotes();
     void resultBoxShowsEachPathWhole_data();
     void resultBoxShowsEachPathWhole();
     void modelOption_data();
@@ -172,8 +180,16 @@ void BatchRunTest::failedRun_data() {
                                        "     Folder or filename too long (>8 characters)\r\n"
                                        "     This may not be a NoteFolio input file.") +
                                        kRequest;
-    QTest::newRow("7 text too long") << QByteArray("x\\y\n=\n") + QByteArray(70000, 'a')
-                                     << QStringLiteral("     Card text too long (>65523 bytes)");
+    // The box gives the advice the account gives, in the window's words.
+    const QString split = QStringLiteral(
+        "\r\n     The choice \"Split big notes into several documents\" makes several documents of "
+        "them.");
+    const QString standIns = QStringLiteral(
+        "\r\n     The choice \"Replace characters the calculator lacks\" puts a stand-in in each "
+        "of these places.");
+    QTest::newRow("7 text too long")
+        << QByteArray("x\\y\n=\n") + QByteArray(70000, 'a')
+        << QStringLiteral("     Card text too long (>65523 bytes)") + split;
     // Result 9's box names the first places, which the window would take away with it.
     QTest::newRow("9 not on the calculator")
         << QByteArray("x\\y\n=\nok\nok \xF0\x9F\x98\x80 \xE2\x82\xAC\n")
@@ -181,9 +197,10 @@ void BatchRunTest::failedRun_data() {
                "     Character not on the calculator\r\n"
                "     Line 4, column 4: the calculator has no character \U0001F600 "
                "(U+1F600).\r\n"
-               "     Line 4, column 6: the calculator has no character \u20AC (U+20AC).");
+               "     Line 4, column 6: the calculator has no character \u20AC (U+20AC).") +
+               standIns;
     // Five places, then how many more: those the account lists and those it only counts.
-    auto euros = [](int shownMore) {
+    auto euros = [standIns](int shownMore) {
         QString places;
         for (int column = 1; column <= 5; ++column) {
             places += QStringLiteral(
@@ -192,7 +209,7 @@ void BatchRunTest::failedRun_data() {
                           .arg(column);
         }
         return QStringLiteral("     Character not on the calculator") + places +
-               QStringLiteral("\r\n     and %1 more.").arg(shownMore);
+               QStringLiteral("\r\n     and %1 more.").arg(shownMore) + standIns;
     };
     QTest::newRow("9 seven places")
         << QByteArray("x\\y\n=\n") + QByteArray("\xE2\x82\xAC").repeated(7) + "\n"
@@ -205,12 +222,20 @@ void BatchRunTest::failedRun_data() {
         << QByteArray("x\\y\n=\ncaf\xC3\xA9\nbad \xE9\n")
         << QStringLiteral(
                "     Text is not valid UTF-8\r\n"
-               "     Line 4, column 5: the text is not valid UTF-8 (byte 0xE9).");
+               "     Line 4, column 5: the text is not valid UTF-8 (byte 0xE9).\r\n"
+               "     Choose Windows-1252 as the \"Text encoding\" to read the file as "
+               "Windows-1252.");
     QTest::newRow("9 not valid UTF-16")
         << QByteArray("\xFF\xFEx\0\\\0y\0\n\0=\0\n\0a\0b\0c", 19)
         << QStringLiteral(
                "     Text is not valid UTF-16\r\n"
                "     Line 3, column 3: the text is not valid UTF-16 (an odd number of bytes).");
+    // A document the window does not read: what the account says to do with it.
+    QTest::newRow("13 RTF document")
+        << QByteArray("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Milk\\par}\n")
+        << QStringLiteral(
+               "     Not a text file\r\n"
+               "     Save it as plain text (.txt) in its word processor and convert that file.");
     QByteArray damaged = shoppingFile();
     damaged[0x5C] = 'm';
     QTest::newRow("11 damaged NoteFolio file")
@@ -259,12 +284,206 @@ void BatchRunTest::unopenableInput() {
     QVERIFY(!Form1::myTimer->isActive());
 }
 
-void BatchRunTest::onlyTheFirstArgumentIsConverted() {
+// Every file named is converted, and the box names every file written.
+void BatchRunTest::everyFileIsConverted() {
     const QString first = writeFile(QStringLiteral("a.txt"), "first\n=\ncard\n");
     const QString second = writeFile(QStringLiteral("b.txt"), "second\n=\ncard\n");
-    const auto form = start({first, second});
-    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("main.first.v2y"))));
-    QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("main.second.v2y"))));
+    const QString third = writeFile(QStringLiteral("c.md"), "# card\n\ntext\n");
+    const auto form = start({first, second, third});
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].caption, QStringLiteral("Pelmox"));
+    QCOMPARE(MessageBox::shownSoFar()[0].text,
+             QStringLiteral("File conversion completed successfully:\r\n\r\nWritten:\r\n") +
+                 QDir::toNativeSeparators(dir->filePath(QStringLiteral("main.first.v2y"))) +
+                 QStringLiteral("\r\n") +
+                 QDir::toNativeSeparators(dir->filePath(QStringLiteral("main.second.v2y"))) +
+                 QStringLiteral("\r\n") +
+                 QDir::toNativeSeparators(dir->filePath(QStringLiteral("main.c.v2y"))));
+    QCOMPARE(form->exitStatus(), 0);
+    QCOMPARE(form->outBox->toPlainText().count(QStringLiteral("completed successfully.")), 3);
+    QVERIFY(Form1::myTimer->isActive());
+}
+
+// Among several files, the box names the files written and every one that failed, the first
+// with its reason, its places and the advice the account gives; the status is the first
+// failure's result, as pelmox-cli's.
+void BatchRunTest::failuresAmongSeveralFiles() {
+    const QString good = writeFile(QStringLiteral("a.txt"), "first\n=\ncard\n");
+    const QString euro = writeFile(QStringLiteral("b.txt"), "x\\y\n=\n5 \xE2\x82\xAC\n");
+    const QString empty = writeFile(QStringLiteral("c.txt"), "");
+    const QString missing = QDir::toNativeSeparators(dir->filePath(QStringLiteral("d.txt")));
+    const auto form = start({good, euro, empty, missing});
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].caption, QStringLiteral("Pelmox Error"));
+    QCOMPARE(MessageBox::shownSoFar()[0].text,
+             QStringLiteral("Conversion failed for 3 of 4:\r\n\r\nWritten:\r\n") +
+                 QDir::toNativeSeparators(dir->filePath(QStringLiteral("main.first.v2y"))) +
+                 QStringLiteral("\r\n\r\nFailed:\r\n") + euro +
+                 QStringLiteral("\r\n     Character not on the calculator\r\n"
+                                "     Line 3, column 3: the calculator has no character \u20AC "
+                                "(U+20AC).\r\n"
+                                "     The choice \"Replace characters the calculator lacks\" puts "
+                                "a stand-in in each of these places.\r\n") +
+                 empty + QStringLiteral("\r\n     File was empty\r\n") + missing +
+                 QStringLiteral("\r\n     Could not open file"));
+    QCOMPARE(form->exitStatus(), int(pelmox::kNoCalculatorCharacter));
+    QVERIFY(Form1::myTimer->isActive());
+}
+
+// --group makes one group file of every file, named as pelmox-cli names it: from the folder
+// the program started in.
+void BatchRunTest::groupOption() {
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir->path());
+    const QString first = writeFile(QStringLiteral("a.txt"), "kurs\\one\n=\ncard\n");
+    const QString second = writeFile(QStringLiteral("b.txt"), "kurs\\two\n=\ncard\n");
+    const QString third = writeFile(QStringLiteral("c.txt"), "kurs\\three\n=\ncard\n");
+    const auto form = start({QStringLiteral("--group=physik"), first, second, third});
+    QDir::setCurrent(before);
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].text,
+             QStringLiteral("File conversion completed successfully:\r\n\r\nWritten:\r\n") +
+                 QDir::toNativeSeparators(QStringLiteral("physik.v2g")));
+    QCOMPARE(form->exitStatus(), 0);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files),
+             QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),
+                          QStringLiteral("physik.v2g")}));
+
+    // The group read back by the batch run gives each text again.
+    MessageBox::shownSoFar().clear();
+    const auto back = start({dir->filePath(QStringLiteral("physik.v2g"))});
+    QCOMPARE(back->exitStatus(), 0);
+    for (const char* name :
+         {"physik.main.one.txt", "physik.main.two.txt", "physik.main.three.txt"}) {
+        QVERIFY2(QFile::exists(dir->filePath(QLatin1String(name))), name);
+    }
+}
+
+// The options pelmox-cli takes, each for this run only.
+void BatchRunTest::cliOptions_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("written");  // empty: the run fails
+    QTest::addColumn<int>("status");
+    const QByteArray euro = "notes\\lists\n=\n5 \xE2\x82\xAC\n";
+    QTest::newRow("--kind=text") << QStringList{"--kind=text"}
+                                 << QByteArray("notes\\lists\n=\nMilk\n") << "notes.lists.v2t" << 0;
+    QTest::newRow("--kind text --model ti89")
+        << QStringList{"--kind", "text", "--model", "ti89"} << QByteArray("notes\\lists\n=\nMilk\n")
+        << "notes.lists.89t" << 0;
+    QTest::newRow("--model=ti89,v200")
+        << QStringList{"--model=ti89,v200"} << QByteArray("notes\\lists\n=\nMilk\n")
+        << "notes.lists.89y notes.lists.v2y" << 0;
+    QTest::newRow("without --replace-missing") << QStringList() << euro << QString() << 9;
+    QTest::newRow("--replace-missing")
+        << QStringList{"--replace-missing"} << euro << "notes.lists.v2y" << 0;
+    QTest::newRow("--keep-folder")
+        << QStringList{"--keep-folder"} << QByteArray("notes\\lists\n=\nMilk\n")
+        << "notes.lists.v2y" << 0;
+    QTest::newRow("--encoding=utf-16")
+        << QStringList{"--encoding=utf-16"} << QByteArray("n\0\\\0l\0\n\0=\0\n\0M\0\n\0", 14)
+        << "n.l.v2y" << 0;
+    QTest::newRow("--input=markdown")
+        << QStringList{"--input=markdown"} << QByteArray("# Milk\n\nEggs\n") << "main.in.v2y" << 0;
+    QTest::newRow("--split") << QStringList{"--split"}
+                             << QByteArray("x\\y\n") + QByteArray("=\na\n").repeated(300)
+                             << "x.y1.v2y x.y2.v2y" << 0;
+    QTest::newRow("--to-text refuses a text")
+        << QStringList{"--to-text"} << QByteArray("notes\\lists\n=\nMilk\n") << QString() << 10;
+}
+
+void BatchRunTest::cliOptions() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, written);
+    QFETCH(int, status);
+    const QString path = writeFile(QStringLiteral("in.txt"), input);
+    const auto form = start(options + QStringList{path});
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(form->exitStatus(), status);
+    QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    files.removeOne(QStringLiteral("in.txt"));
+    QCOMPARE(files.join(QLatin1Char(' ')), written);
+    // Nothing of it is remembered.
+    QVERIFY(pelmox::loadChoices() == pelmox::RememberedChoices());
+}
+
+void BatchRunTest::replaceOption_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("remembered");  // "Replace an older document" ticked in the window
+    QTest::addColumn<bool>("replaces");
+    QTest::newRow("without") << QStringList() << false << false;
+    QTest::newRow("--replace") << QStringList{"--replace"} << false << true;
+    QTest::newRow("remembered") << QStringList() << true << true;
+}
+
+// An older document of the same name is replaced only when asked: the new one takes the plain
+// name and no time-stamped file is left; otherwise the older one stays untouched.
+void BatchRunTest::replaceOption() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, remembered);
+    QFETCH(bool, replaces);
+    if (remembered) {
+        pelmox::RememberedChoices choices;
+        choices.replace = true;
+        pelmox::saveChoices(choices);
+    }
+    const QString older = writeFile(QStringLiteral("notes.lists.v2y"), "older");
+    const QString path =
+        writeFile(QStringLiteral("in.txt"), "notes\\lists\r\n=\r\nMilk\r\nEggs\r\n=\r\nCall\r\n");
+    const auto form = start(options + QStringList{path});
+    QCOMPARE(form->exitStatus(), 0);
+    QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), replaces ? 2 : 3);
+    QFile plain(older);
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    const QByteArray bytes = plain.readAll();
+    if (replaces) {
+        // The shopping list's own file but for the run's time label.
+        QByteArray expected = shoppingFile();
+        QCOMPARE(bytes.size(), expected.size());
+        expected.replace(0x12, 21, bytes.mid(0x12, 21));
+        QCOMPARE(bytes, expected);
+        QVERIFY2(form->outBox->toPlainText().contains(QStringLiteral("Replaced ")),
+                 qPrintable(form->outBox->toPlainText()));
+    } else {
+        QCOMPARE(bytes, QByteArray("older"));
+    }
+    QCOMPARE(pelmox::loadChoices().replace, remembered);
+}
+
+// A folder stands for the notes files directly in it, in name order: each converted, or one
+// group of them, as pelmox-cli takes it.
+void BatchRunTest::folderOfNotes() {
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("topics/old")));
+    writeFile(QStringLiteral("topics/b.txt"), "kurs\\zwei\n=\ncard\n");
+    writeFile(QStringLiteral("topics/a.md"), "# eins\n");
+    writeFile(QStringLiteral("topics/c.png"), "\x89PNG\r\n\x1A\n");
+    writeFile(QStringLiteral("topics/old/d.txt"), "kurs\\alt\n=\ncard\n");
+    const QString folder = QDir::toNativeSeparators(dir->filePath(QStringLiteral("topics")));
+    const QString group = QDir::toNativeSeparators(dir->filePath(QStringLiteral("kurs")));
+    const auto form = start({QStringLiteral("--group=") + group, folder});
+    QCOMPARE(form->exitStatus(), 0);
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].text,
+             QStringLiteral("File conversion completed successfully:\r\n\r\nWritten:\r\n") + group +
+                 QStringLiteral(".v2g"));
+    const QString account = form->outBox->toPlainText();
+    QVERIFY2(account.indexOf(QStringLiteral("a.md")) < account.indexOf(QStringLiteral("b.txt")),
+             qPrintable(account));
+    QVERIFY(!account.contains(QStringLiteral("c.png")));
+    QVERIFY(!account.contains(QStringLiteral("d.txt")));
+}
+
+// An option the program does not take is an error, as a model it does not know.
+void BatchRunTest::unknownOptionIsAnError() {
+    const QString path = writeFile(QStringLiteral("in.txt"), "notes\\lists\r\n=\r\nMilk\r\n");
+    const auto form = start({QStringLiteral("--colour"), path});
+    QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));
+    QCOMPARE(MessageBox::shownSoFar()[0].text, QStringLiteral("Unknown option --colour."));
+    QCOMPARE(form->exitStatus(), 64);
+    QVERIFY(form->isVisible());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("in.txt")});
 }
 
 void BatchRunTest::resultBoxShowsEachPathWhole_data() {
@@ -362,8 +581,8 @@ void BatchRunTest::modelOption_data() {
             << QStringList{QStringLiteral("--model=") + QLatin1String(spelling.spelled)} << none
             << spelling.written;
     }
-    // After the file, as every argument after the first, it is ignored.
-    QTest::newRow("after the file") << "v200" << none << QStringList{"--model=ti89"} << "v2y";
+    // After the file too, as pelmox-cli takes it.
+    QTest::newRow("after the file") << "v200" << none << QStringList{"--model=ti89"} << "89y";
 }
 
 // The batch run writes for the model the command line names, else for the remembered one; a
@@ -374,7 +593,9 @@ void BatchRunTest::modelOption() {
     QFETCH(QStringList, after);
     QFETCH(QString, written);
     if (!remembered.isEmpty()) {
-        pelmox::saveChoices({*pelmox::modelNamed(remembered), false});
+        pelmox::RememberedChoices choices;
+        choices.model = *pelmox::modelNamed(remembered);
+        pelmox::saveChoices(choices);
     }
     const QString path = writeFile(QStringLiteral("in.txt"), "notes\\lists\r\n=\r\nMilk\r\n");
     const auto form = start(before + QStringList{path} + after);
@@ -464,7 +685,9 @@ void BatchRunTest::desktopActions() {
         {"ti92plus", "Convert for TI-92 Plus", "notes.lists.9xy"},
         {"v200", "Convert for Voyage 200", "notes.lists.v2y"},
     };
-    pelmox::saveChoices({pelmox::Model::kTi92Plus, false});  // none of them may fall back on it
+    pelmox::RememberedChoices choices;
+    choices.model = pelmox::Model::kTi92Plus;  // none of them may fall back on it
+    pelmox::saveChoices(choices);
     for (const auto& action : actions) {
         const QMap<QString, QString> keys =
             groups.value(QStringLiteral("Desktop Action ") + QLatin1String(action.id));
@@ -473,7 +696,7 @@ void BatchRunTest::desktopActions() {
         QCOMPARE(exec.takeFirst(), QStringLiteral("pelmox"));
         const QString path = writeFile(QLatin1String(action.id) + QStringLiteral(".txt"),
                                        "notes\\lists\r\n=\r\nMilk\r\n");
-        exec.replaceInStrings(QStringLiteral("%f"), path);
+        exec.replaceInStrings(QStringLiteral("%F"), path);
         MessageBox::shownSoFar().clear();
         const auto form = start(exec);
         QCOMPARE(MessageBox::shownSoFar().size(), std::size_t(1));

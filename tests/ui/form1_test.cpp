@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 #include "host_lines.h"
 #include "shown_box.h"
 #include "ui/choices.h"
+#include "ui/choices_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
 #include "ui/help.h"
@@ -43,6 +46,12 @@ using pelmox::MessageBox;
 
 // Where a written calculator file first differs from the expected bytes, the comment field's
 // first labelSize bytes (the run's time label) aside; empty when it does not.
+// Clicks a check box on its mark, as a person would: a check box as wide as its dialog takes a
+// click on its mark and text only.
+void tick(QAbstractButton* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+}
+
 QString firstDifference(QByteArray written, const QByteArray& expected, int labelSize = 21) {
     constexpr int kLabelOffset = 0x12;
     written.replace(kLabelOffset, labelSize, expected.mid(kLabelOffset, labelSize));
@@ -105,6 +114,14 @@ private slots:
     void everyControlIsNamedAndDescribed();
     void splitChoiceIsRememberedAndWritesEveryPart();
     void kindChoiceIsRememberedAndWritesATextEditorDocument();
+    void choicesDialogAsBuilt();
+    void choicesDialogKeepsItsChoices_data();
+    void choicesDialogKeepsItsChoices();
+    void convertIsEnabledAgainWhenAChoiceChanges();
+    void calculatorLabelNamesTheKindsExtension();
+    void severalFilesEachOrOneGroup();
+    void alsoForWritesAFileForEachCalculator();
+    void replaceChoiceKeepsOneFile();
 
 private:
     QString copyFixture(const QString& name);
@@ -117,6 +134,9 @@ private:
     // Moves a choice box `presses` items down, restarts, and checks that the new window shows
     // the choice it remembered.
     void chooseAndRestart(QComboBox* Form1::*box, int presses);
+    // Opens the Choices dialog with its button, as a person would, and keeps what it shows.
+    pelmox::ChoicesDialog* openChoices();
+    void keepChoices();
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<QTemporaryDir> settingsDir;
@@ -153,6 +173,20 @@ void Form1Test::chooseAndRestart(QComboBox* Form1::*box, int presses) {
     }
     restart();
     QCOMPARE((form.get()->*box)->currentIndex(), presses);
+}
+
+pelmox::ChoicesDialog* Form1Test::openChoices() {
+    if (!form->choicesDialog()->isVisible()) {
+        QTest::mouseClick(form->choicesButton, Qt::LeftButton);
+    }
+    pelmox::ChoicesDialog* dialog = form->choicesDialog();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(dialog)); }();
+    return dialog;
+}
+
+void Form1Test::keepChoices() {
+    QTest::mouseClick(form->choicesDialog()->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QVERIFY(!form->choicesDialog()->isVisible());
 }
 
 QString Form1Test::copyFixture(const QString& name) {
@@ -212,23 +246,8 @@ void Form1Test::controlsAsBuilt() {
     QCOMPARE(form->modelLabel->buddy(), form->modelBox);
     QCOMPARE(form->modelBox->count(), 3);
     QCOMPARE(form->modelBox->currentText(), QStringLiteral("Voyage 200 (.v2y)"));
-    QCOMPARE(form->keepFolderBox->text().remove(QLatin1Char('&')),
-             QStringLiteral("Put the notes into the folder named on the first line"));
-    QVERIFY(!form->keepFolderBox->isChecked());
-    QCOMPARE(form->encodingLabel->text().remove(QLatin1Char('&')),
-             QStringLiteral("Text encoding:"));
-    QCOMPARE(form->encodingLabel->buddy(), form->encodingBox);
-    QStringList encodings;
-    for (int i = 0; i < form->encodingBox->count(); ++i) {
-        encodings.append(form->encodingBox->itemText(i));
-    }
-    QCOMPARE(encodings,
-             QStringList({QStringLiteral("Decide from the file"), QStringLiteral("UTF-8"),
-                          QStringLiteral("Windows-1252"), QStringLiteral("UTF-16")}));
-    QCOMPARE(form->encodingBox->currentIndex(), 0);
-    QCOMPARE(form->replaceMissingBox->text().remove(QLatin1Char('&')),
-             QStringLiteral("Replace characters the calculator lacks"));
-    QVERIFY(!form->replaceMissingBox->isChecked());
+    QCOMPARE(form->choicesButton->text().remove(QLatin1Char('&')), QStringLiteral("Choices..."));
+    QCOMPARE(form->choicesSummary->text(), QStringLiteral("As they come"));
     QCOMPARE(form->splitBox->text().remove(QLatin1Char('&')),
              QStringLiteral("Split big notes into several documents"));
     QCOMPARE(QKeySequence::mnemonic(form->splitBox->text()), QKeySequence(Qt::ALT | Qt::Key_L));
@@ -248,8 +267,8 @@ void Form1Test::controlsAsBuilt() {
     QList<QKeySequence> mnemonics;
     for (const QString& text :
          {form->SFileBtn->text(), form->ConvertBtn->text(), form->ExitBtn->text(),
-          form->modelLabel->text(), form->keepFolderBox->text(), form->encodingLabel->text(),
-          form->replaceMissingBox->text(), form->splitBox->text(), form->kindLabel->text()}) {
+          form->modelLabel->text(), form->choicesButton->text(), form->splitBox->text(),
+          form->kindLabel->text()}) {
         const QKeySequence mnemonic = QKeySequence::mnemonic(text);
         QVERIFY2(!mnemonic.isEmpty() && !mnemonics.contains(mnemonic), qPrintable(text));
         mnemonics.append(mnemonic);
@@ -289,9 +308,8 @@ void Form1Test::controlsAsBuilt() {
 
     // Tab order: path box, the three buttons, output box, help button; then the choices.
     const QList<QWidget*> order = {
-        form->inFile,      form->SFileBtn,          form->ConvertBtn, form->ExitBtn,
-        form->outBox,      form->helpButton,        form->modelBox,   form->keepFolderBox,
-        form->encodingBox, form->replaceMissingBox, form->splitBox,   form->kindBox};
+        form->inFile,     form->SFileBtn, form->ConvertBtn,    form->ExitBtn,  form->outBox,
+        form->helpButton, form->modelBox, form->choicesButton, form->splitBox, form->kindBox};
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus) {
@@ -394,11 +412,14 @@ void Form1Test::windowFitsFontAndScreen() {
     // button, overlapping nothing.
     expect(window.modelLabel, {24, 93, 62, 13});
     expect(window.modelBox, {88, 89, 176, 21});
-    expect(window.keepFolderBox, {276, 91, 288, 17});
-    // The split check box in the path box's caption row, in the check boxes' column.
+    // The Choices button and the summary of what it holds, where the folder check box was.
+    expect(window.choicesButton, {276, 88, 75, 23});
+    expect(window.choicesSummary, {356, 93, 206, 13});
+    QVERIFY(window.choicesSummary->geometry().right() < window.helpButton->geometry().left());
+    // The split check box in the path box's caption row, in the Choices button's column.
     expect(window.splitBox, {276, 4, 288, 17});
     QVERIFY(window.splitBox->geometry().bottom() < window.inFile->geometry().top());
-    QCOMPARE(window.splitBox->x(), window.keepFolderBox->x());
+    QCOMPARE(window.splitBox->x(), window.choicesButton->x());
     // The document choice between Select File and Convert, its caption above it, under the
     // path box.
     expect(window.kindLabel, {128, 48, 115, 13});
@@ -409,26 +430,11 @@ void Form1Test::windowFitsFontAndScreen() {
     QVERIFY(window.kindBox->geometry().right() < window.ConvertBtn->geometry().left());
     QVERIFY(window.kindBox->geometry().bottom() < window.modelBox->geometry().top());
     const QList<QWidget*> controls = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    // The encoding choice and the replacement check box under the output box, in the columns
-    // of the choices above it, however the strip's scaled sizes round.
-    for (QWidget* lower :
-         {static_cast<QWidget*>(window.encodingLabel), static_cast<QWidget*>(window.encodingBox),
-          static_cast<QWidget*>(window.replaceMissingBox)}) {
-        QVERIFY2(lower->geometry().top() > window.outBox->geometry().bottom(),
-                 qPrintable(lower->objectName()));
-        QVERIFY2(lower->geometry().bottom() < window.height(), qPrintable(lower->objectName()));
-    }
-    QCOMPARE(window.encodingLabel->x(), window.modelLabel->x());
-    QCOMPARE(window.encodingBox->x() + window.encodingBox->width(),
-             window.modelBox->x() + window.modelBox->width());
-    QCOMPARE(window.replaceMissingBox->x(), window.keepFolderBox->x());
-    QCOMPARE(window.encodingBox->height(), window.modelBox->height());
     for (QWidget* added :
          {static_cast<QWidget*>(window.modelLabel), static_cast<QWidget*>(window.modelBox),
-          static_cast<QWidget*>(window.keepFolderBox), static_cast<QWidget*>(window.encodingLabel),
-          static_cast<QWidget*>(window.encodingBox),
-          static_cast<QWidget*>(window.replaceMissingBox), static_cast<QWidget*>(window.splitBox),
-          static_cast<QWidget*>(window.kindLabel), static_cast<QWidget*>(window.kindBox)}) {
+          static_cast<QWidget*>(window.choicesButton), static_cast<QWidget*>(window.choicesSummary),
+          static_cast<QWidget*>(window.splitBox), static_cast<QWidget*>(window.kindLabel),
+          static_cast<QWidget*>(window.kindBox)}) {
         for (QWidget* other : controls) {
             QVERIFY2(other == added || !other->geometry().intersects(added->geometry()),
                      qPrintable(added->objectName() + QStringLiteral(" overlaps ") +
@@ -457,16 +463,10 @@ void Form1Test::windowFitsFontAndScreen() {
         QVERIFY(metrics.height() < button->height());
     }
     QVERIFY(metrics.horizontalAdvance(window.modelLabel->text()) <= window.modelLabel->width());
-    QVERIFY(metrics.horizontalAdvance(QString(window.encodingLabel->text()).remove('&')) <=
-            window.encodingLabel->width());
+    QVERIFY(metrics.horizontalAdvance(QString(window.choicesButton->text()).remove('&')) <
+            window.choicesButton->width());
     // The check box's mark and its text; each calculator's name beside the combo box's arrow.
-    QVERIFY(window.keepFolderBox->sizeHint().width() <= window.keepFolderBox->width());
-    QVERIFY(window.replaceMissingBox->sizeHint().width() <= window.replaceMissingBox->width());
     QVERIFY(window.splitBox->sizeHint().width() <= window.splitBox->width());
-    for (int i = 0; i < window.encodingBox->count(); ++i) {
-        QVERIFY(metrics.horizontalAdvance(window.encodingBox->itemText(i)) + metrics.height() <
-                window.encodingBox->width());
-    }
     for (int i = 0; i < window.modelBox->count(); ++i) {
         QVERIFY(metrics.horizontalAdvance(window.modelBox->itemText(i)) + metrics.height() <
                 window.modelBox->width());
@@ -875,16 +875,18 @@ void Form1Test::calculatorChoice() {
 
 void Form1Test::keepFolderIsRememberedAndAsked() {
     QVERIFY(!form->conversionOptions().keepFolder);
-    QTest::mouseClick(form->keepFolderBox, Qt::LeftButton);
+    QTest::mouseClick(openChoices()->keepFolderBox, Qt::LeftButton);
+    keepChoices();
     QVERIFY(form->conversionOptions().keepFolder);
     restart();
-    QVERIFY(form->keepFolderBox->isChecked());
+    QVERIFY(openChoices()->keepFolderBox->isChecked());
     QVERIFY(form->conversionOptions().keepFolder);
     QCOMPARE(form->conversionOptions().model, pelmox::Model::kVoyage200);
 
-    QTest::mouseClick(form->keepFolderBox, Qt::LeftButton);
+    QTest::mouseClick(form->choicesDialog()->keepFolderBox, Qt::LeftButton);
+    keepChoices();
     restart();
-    QVERIFY(!form->keepFolderBox->isChecked());
+    QVERIFY(!openChoices()->keepFolderBox->isChecked());
     QVERIFY(!form->conversionOptions().keepFolder);
 }
 
@@ -898,6 +900,8 @@ void Form1Test::keys_data() {
     QTest::newRow("Ctrl+Q") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "exit";
     QTest::newRow("Alt+X") << QKeySequence(Qt::ALT | Qt::Key_X) << "exit";
     QTest::newRow("Alt+A") << QKeySequence(Qt::ALT | Qt::Key_A) << "calculator";
+    QTest::newRow("Alt+H") << QKeySequence(Qt::ALT | Qt::Key_H) << "choices";
+    // These three in the Choices dialog.
     QTest::newRow("Alt+F") << QKeySequence(Qt::ALT | Qt::Key_F) << "folder";
     QTest::newRow("Alt+E") << QKeySequence(Qt::ALT | Qt::Key_E) << "encoding";
     QTest::newRow("Alt+R") << QKeySequence(Qt::ALT | Qt::Key_R) << "replace";
@@ -919,8 +923,14 @@ void Form1Test::keys() {
     FileDialog::setNextFileName(path);
     MessageBox::setNextAnswer(MessageBox::Ok);
     const QSignalSpy helpClicks(form->helpButton, &QAbstractButton::clicked);
+    const bool inChoices = does == QLatin1String("folder") || does == QLatin1String("encoding") ||
+                           does == QLatin1String("replace");
+    if (inChoices) {
+        openChoices();
+        QVERIFY(QTest::qWaitForWindowActive(form->choicesDialog()));
+    }
 
-    QTest::keySequence(form.get(), keys);
+    QTest::keySequence(inChoices ? static_cast<QWidget*>(form->choicesDialog()) : form.get(), keys);
 
     if (does == QLatin1String("select")) {
         QTRY_COMPARE(form->inFile->text(), path);  // a mnemonic clicks after a moment
@@ -940,12 +950,14 @@ void Form1Test::keys() {
         QTRY_VERIFY(!form->isVisible());
     } else if (does == QLatin1String("calculator")) {
         QCOMPARE(QApplication::focusWidget(), form->modelBox);
+    } else if (does == QLatin1String("choices")) {
+        QTRY_VERIFY(form->choicesDialog()->isVisible());
     } else if (does == QLatin1String("folder")) {
-        QTRY_VERIFY(form->keepFolderBox->isChecked());
+        QTRY_VERIFY(form->choicesDialog()->keepFolderBox->isChecked());
     } else if (does == QLatin1String("encoding")) {
-        QCOMPARE(QApplication::focusWidget(), form->encodingBox);
+        QCOMPARE(QApplication::focusWidget(), form->choicesDialog()->encodingBox);
     } else if (does == QLatin1String("replace")) {
-        QTRY_VERIFY(form->replaceMissingBox->isChecked());
+        QTRY_VERIFY(form->choicesDialog()->replaceMissingBox->isChecked());
     } else if (does == QLatin1String("split")) {
         QTRY_VERIFY(form->splitBox->isChecked());
     } else if (does == QLatin1String("document")) {
@@ -1028,7 +1040,13 @@ void Form1Test::encodingChoiceReadsTheFile() {
     QFETCH(int, downPresses);
     QFETCH(QByteArray, input);
     QFETCH(QString, title);
-    chooseAndRestart(&Form1::encodingBox, downPresses);
+    for (int i = 0; i < downPresses; ++i) {
+        QTest::keyClick(openChoices()->encodingBox, Qt::Key_Down);
+    }
+    keepChoices();
+    restart();
+    QCOMPARE(openChoices()->encodingBox->currentIndex(), downPresses);
+    form->choicesDialog()->reject();
     choose(writeFile(QStringLiteral("in.txt"), input));
     QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
     const QString account = form->outBox->toPlainText();
@@ -1045,12 +1063,16 @@ void Form1Test::choicesAreRememberedAndAsked() {
     QCOMPARE(defaults.encoding, pelmox::EncodingChoice::kAuto);
     QVERIFY(!defaults.replaceMissing);
 
-    form->encodingBox->setFocus();
-    QTest::keyClick(form->encodingBox, Qt::Key_End);  // UTF-16
-    QTest::mouseClick(form->replaceMissingBox, Qt::LeftButton);
+    pelmox::ChoicesDialog* dialog = openChoices();
+    dialog->encodingBox->setFocus();
+    QTest::keyClick(dialog->encodingBox, Qt::Key_End);  // UTF-16
+    QTest::mouseClick(dialog->replaceMissingBox, Qt::LeftButton);
+    keepChoices();
     restart();
-    QCOMPARE(form->encodingBox->currentText(), QStringLiteral("UTF-16"));
-    QVERIFY(form->replaceMissingBox->isChecked());
+    dialog = openChoices();
+    QCOMPARE(dialog->encodingBox->currentText(), QStringLiteral("UTF-16"));
+    QVERIFY(dialog->replaceMissingBox->isChecked());
+    dialog->reject();
     pelmox::ConversionOptions options = form->conversionOptions();
     QCOMPARE(options.encoding, pelmox::EncodingChoice::kUtf16);
     QVERIFY(options.replaceMissing);
@@ -1072,9 +1094,11 @@ void Form1Test::choicesAreRememberedAndAsked() {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     // Back to the defaults, and remembered so.
-    form->encodingBox->setFocus();
-    QTest::keyClick(form->encodingBox, Qt::Key_Home);
-    QTest::mouseClick(form->replaceMissingBox, Qt::LeftButton);
+    dialog = openChoices();
+    dialog->encodingBox->setFocus();
+    QTest::keyClick(dialog->encodingBox, Qt::Key_Home);
+    QTest::mouseClick(dialog->replaceMissingBox, Qt::LeftButton);
+    keepChoices();
     restart();
     options = form->conversionOptions();
     QCOMPARE(options.encoding, pelmox::EncodingChoice::kAuto);
@@ -1246,6 +1270,341 @@ void Form1Test::kindChoiceIsRememberedAndWritesATextEditorDocument() {
     QTest::keyClick(form->kindBox, Qt::Key_Home);
     restart();
     QCOMPARE(form->conversionOptions().kind, pelmox::VariableKind::kNoteFolio);
+}
+
+// The Choices dialog: each choice with its caption and key, the defaults, and a screen reader's
+// name and description for every control.
+void Form1Test::choicesDialogAsBuilt() {
+    pelmox::ChoicesDialog* dialog = openChoices();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Choices"));
+    QVERIFY(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
+    const struct {
+        QAbstractButton* box;
+        QString shown;
+        Qt::Key key;
+    } boxes[] = {
+        {dialog->keepFolderBox,
+         QStringLiteral("Put the notes into the folder named on the first line"), Qt::Key_F},
+        {dialog->replaceMissingBox, QStringLiteral("Replace characters the calculator lacks"),
+         Qt::Key_R},
+        {dialog->replaceBox, QStringLiteral("Replace an older document of the same name"),
+         Qt::Key_O},
+        {dialog->groupBox, QStringLiteral("One group file of several files"), Qt::Key_G},
+    };
+    for (const auto& b : boxes) {
+        QCOMPARE(b.box->text().remove(QLatin1Char('&')), b.shown);
+        QCOMPARE(QKeySequence::mnemonic(b.box->text()), QKeySequence(Qt::ALT | b.key));
+        QVERIFY2(!b.box->isChecked(), qPrintable(b.shown));
+    }
+    QCOMPARE(dialog->encodingLabel->buddy(), dialog->encodingBox);
+    QStringList encodings;
+    for (int i = 0; i < dialog->encodingBox->count(); ++i) {
+        encodings.append(dialog->encodingBox->itemText(i));
+    }
+    QCOMPARE(encodings,
+             QStringList({QStringLiteral("Decide from the file"), QStringLiteral("UTF-8"),
+                          QStringLiteral("Windows-1252"), QStringLiteral("UTF-16")}));
+    QCOMPARE(dialog->encodingBox->currentIndex(), 0);
+    QCOMPARE(dialog->groupNameLabel->buddy(), dialog->groupNameEdit);
+    QCOMPARE(dialog->groupNameEdit->text(), QStringLiteral("notes"));
+    QVERIFY(!dialog->groupNameEdit->isEnabled());  // asked only for a group
+    QCOMPARE(dialog->readBackLabel->buddy(), dialog->readBackBox);
+    QCOMPARE(dialog->readBackBox->currentText(), QStringLiteral("Text"));
+    QCOMPARE(dialog->readBackBox->count(), 2);
+    QCOMPARE(dialog->readBackBox->itemText(1), QStringLiteral("Markdown"));
+    QStringList also;
+    for (QCheckBox* box : dialog->alsoForBoxes) {
+        also.append(box->text());
+        QVERIFY(!box->isChecked());
+    }
+    QCOMPARE(also, QStringList({QStringLiteral("Voyage 200"), QStringLiteral("TI-92 Plus"),
+                                QStringLiteral("TI-89 / TI-89 Titanium")}));
+    // Every mnemonic of the dialog is a different key.
+    QList<QKeySequence> mnemonics;
+    for (const QString& text :
+         {dialog->encodingLabel->text(), dialog->keepFolderBox->text(),
+          dialog->replaceMissingBox->text(), dialog->replaceBox->text(), dialog->groupBox->text(),
+          dialog->groupNameLabel->text(), dialog->readBackLabel->text()}) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        QVERIFY2(!mnemonic.isEmpty() && !mnemonics.contains(mnemonic), qPrintable(text));
+        mnemonics.append(mnemonic);
+    }
+    const QList<AccessibleControl> controls = accessibleControls(dialog);
+    QVERIFY2(unnamedControls(controls).isEmpty(), qPrintable(unnamedControls(controls)));
+    QList<QObject*> reached;
+    for (const AccessibleControl& control : controls) {
+        reached.append(control.object);
+    }
+    for (QWidget* control :
+         {static_cast<QWidget*>(dialog->encodingBox), static_cast<QWidget*>(dialog->keepFolderBox),
+          static_cast<QWidget*>(dialog->replaceMissingBox),
+          static_cast<QWidget*>(dialog->replaceBox), static_cast<QWidget*>(dialog->groupBox),
+          static_cast<QWidget*>(dialog->groupNameEdit), static_cast<QWidget*>(dialog->readBackBox),
+          static_cast<QWidget*>(dialog->alsoForBoxes[2])}) {
+        QVERIFY2(reached.contains(control), qPrintable(control->objectName()));
+    }
+    QCOMPARE(dialog->replaceBox->accessibleName(),
+             QStringLiteral("Replace an older document of the same name"));
+    QCOMPARE(dialog->alsoForBoxes[2]->accessibleName(),
+             QStringLiteral("Also for TI-89 / TI-89 Titanium"));
+    // Alt+G ticks the group and Alt+N then reaches its name.
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keySequence(dialog, QKeySequence(Qt::ALT | Qt::Key_G));
+    QTRY_VERIFY(dialog->groupBox->isChecked());
+    QVERIFY(dialog->groupNameEdit->isEnabled());
+    QTest::keySequence(dialog, QKeySequence(Qt::ALT | Qt::Key_N));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->groupNameEdit);
+    dialog->reject();
+}
+
+void Form1Test::choicesDialogKeepsItsChoices_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("key");  // in the settings
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("encoding") << "encoding"
+                              << "encoding"
+                              << "windows-1252"
+                              << "Windows-1252";
+    QTest::newRow("folder") << "folder"
+                            << "keepFolder"
+                            << "true"
+                            << "folder of the first line";
+    QTest::newRow("stand-ins") << "stand-ins"
+                               << "replaceMissing"
+                               << "true"
+                               << "stand-ins";
+    QTest::newRow("replace") << "replace"
+                             << "replace"
+                             << "true"
+                             << "replaces older";
+    QTest::newRow("group") << "group"
+                           << "groupName"
+                           << "kurs"
+                           << "group \"kurs\"";
+    QTest::newRow("read back") << "read back"
+                               << "readBackAs"
+                               << "markdown"
+                               << "reads back as Markdown";
+    QTest::newRow("also for") << "also for"
+                              << "alsoFor"
+                              << "ti92plus,ti89"
+                              << "also for TI-92 Plus, TI-89";
+}
+
+// Each choice of the dialog is kept by OK under its key, shown in the summary beside the
+// button, and back in the dialog after a restart; Cancel keeps nothing.
+void Form1Test::choicesDialogKeepsItsChoices() {
+    QFETCH(QString, choice);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, summary);
+    auto make = [&](pelmox::ChoicesDialog* dialog) {
+        if (choice == QLatin1String("encoding")) {
+            dialog->encodingBox->setCurrentIndex(2);
+        } else if (choice == QLatin1String("folder")) {
+            QTest::mouseClick(dialog->keepFolderBox, Qt::LeftButton);
+        } else if (choice == QLatin1String("stand-ins")) {
+            QTest::mouseClick(dialog->replaceMissingBox, Qt::LeftButton);
+        } else if (choice == QLatin1String("replace")) {
+            QTest::mouseClick(dialog->replaceBox, Qt::LeftButton);
+        } else if (choice == QLatin1String("group")) {
+            tick(dialog->groupBox);
+            dialog->groupNameEdit->clear();
+            QTest::keyClicks(dialog->groupNameEdit, QStringLiteral("kurs"));
+        } else if (choice == QLatin1String("read back")) {
+            dialog->readBackBox->setCurrentIndex(1);
+        } else {
+            QTest::mouseClick(dialog->alsoForBoxes[2], Qt::LeftButton);
+            QTest::mouseClick(dialog->alsoForBoxes[1], Qt::LeftButton);
+        }
+    };
+    const QString settingsFile = settingsDir->filePath(QStringLiteral("pelmox.ini"));
+    make(openChoices());
+    form->choicesDialog()->reject();
+    QCOMPARE(form->choicesSummary->text(), QStringLiteral("As they come"));
+    QVERIFY(!QSettings(settingsFile, QSettings::IniFormat).contains(key));
+
+    make(openChoices());
+    keepChoices();
+    QCOMPARE(QSettings(settingsFile, QSettings::IniFormat).value(key).toString(), stored);
+    QCOMPARE(form->choicesSummary->text(), summary);
+    QCOMPARE(form->choicesSummary->toolTip(), summary);
+    const pelmox::RememberedChoices kept = form->choices();
+    QVERIFY(kept != pelmox::RememberedChoices());
+    restart();
+    QVERIFY(form->choices() == kept);
+    QCOMPARE(form->choicesSummary->text(), summary);
+    pelmox::ChoicesDialog* dialog = openChoices();
+    QVERIFY(dialog->choices() == kept);
+    dialog->reject();
+}
+
+// After a run, a choice that changes lets Convert take the same file again; the same choice
+// made again changes nothing.
+void Form1Test::convertIsEnabledAgainWhenAChoiceChanges() {
+    const QString path = writeFile(QStringLiteral("euro.txt"), "x\\y\n=\n5 \xE2\x82\xAC\n");
+    choose(path);
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    QVERIFY(form->outBox->toPlainText().endsWith(QStringLiteral("Conversion process failed!!!")));
+    QVERIFY(!form->ConvertBtn->isEnabled());
+
+    // The calculator chosen again as it was: nothing changed.
+    form->modelBox->setFocus();
+    QTest::keyClick(form->modelBox, Qt::Key_Home);
+    QVERIFY(!form->ConvertBtn->isEnabled());
+    // A dialog kept as it was: nothing changed either.
+    openChoices();
+    keepChoices();
+    QVERIFY(!form->ConvertBtn->isEnabled());
+
+    QTest::mouseClick(openChoices()->replaceMissingBox, Qt::LeftButton);
+    keepChoices();
+    QVERIFY(form->ConvertBtn->isEnabled());
+    QCOMPARE(form->inFile->text(), path);
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    QVERIFY2(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")),
+             qPrintable(form->outBox->toPlainText()));
+    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("x.y.v2y"))));
+    QCOMPARE(form->inFile->text(), Form1::kPrompt);
+    QVERIFY(!form->ConvertBtn->isEnabled());
+
+    // After a success too: the same notes for another calculator.
+    form->modelBox->setFocus();
+    QTest::keyClick(form->modelBox, Qt::Key_End);
+    QVERIFY(form->ConvertBtn->isEnabled());
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("x.y.89y"))));
+    QTest::mouseClick(form->splitBox, Qt::LeftButton);
+    QVERIFY(form->ConvertBtn->isEnabled());
+}
+
+void Form1Test::calculatorLabelNamesTheKindsExtension() {
+    auto labels = [this] {
+        QStringList shown;
+        for (int i = 0; i < form->modelBox->count(); ++i) {
+            shown.append(form->modelBox->itemText(i));
+        }
+        return shown;
+    };
+    QCOMPARE(labels(),
+             QStringList({QStringLiteral("Voyage 200 (.v2y)"), QStringLiteral("TI-92 Plus (.9xy)"),
+                          QStringLiteral("TI-89 / TI-89 Titanium (.89y)")}));
+    form->kindBox->setFocus();
+    QTest::keyClick(form->kindBox, Qt::Key_Down);  // Text Editor document
+    QCOMPARE(labels(),
+             QStringList({QStringLiteral("Voyage 200 (.v2t)"), QStringLiteral("TI-92 Plus (.9xt)"),
+                          QStringLiteral("TI-89 / TI-89 Titanium (.89t)")}));
+    restart();
+    QCOMPARE(form->modelBox->itemText(2), QStringLiteral("TI-89 / TI-89 Titanium (.89t)"));
+    form->kindBox->setFocus();
+    QTest::keyClick(form->kindBox, Qt::Key_Up);
+    QCOMPARE(form->modelBox->itemText(2), QStringLiteral("TI-89 / TI-89 Titanium (.89y)"));
+}
+
+// Several files chosen at once: each its own document, or one group file of them all when the
+// choice says so, named as asked and beside the first file.
+void Form1Test::severalFilesEachOrOneGroup() {
+    const QStringList files = {
+        writeFile(QStringLiteral("a.txt"), "kurs\\alpha\n=\none\n"),
+        writeFile(QStringLiteral("b.txt"), "kurs\\beta\n=\ntwo\n"),
+        writeFile(QStringLiteral("c.md"), "# three\n"),
+    };
+    FileDialog::setNextFileNames(files);
+    QTest::mouseClick(form->SFileBtn, Qt::LeftButton);
+    QCOMPARE(form->chosenFiles(), files);
+    QCOMPARE(form->inFile->text(),
+             QLatin1Char('"') + files.join(QStringLiteral("\" \"")) + QLatin1Char('"'));
+    QVERIFY(form->ConvertBtn->isEnabled());
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    const QString account = form->outBox->toPlainText();
+    for (const QString& file : files) {
+        QVERIFY2(account.contains(QStringLiteral("Opening ") + file), qPrintable(account));
+    }
+    QCOMPARE(account.count(QStringLiteral("completed successfully.")), 3);
+    QStringList written = QDir(dir->path()).entryList({QStringLiteral("*.v2y")}, QDir::Files);
+    QCOMPARE(written, QStringList({QStringLiteral("kurs.alpha.v2y"),
+                                   QStringLiteral("kurs.beta.v2y"), QStringLiteral("main.c.v2y")}));
+    for (const QString& name : written) {
+        QVERIFY(QFile::remove(dir->filePath(name)));
+    }
+
+    pelmox::ChoicesDialog* dialog = openChoices();
+    tick(dialog->groupBox);
+    dialog->groupNameEdit->setText(QStringLiteral("physik"));
+    keepChoices();
+    QVERIFY(form->ConvertBtn->isEnabled());  // the choice changed after the run
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    QVERIFY2(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")),
+             qPrintable(form->outBox->toPlainText()));
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*.v2?")}, QDir::Files),
+             QStringList{QStringLiteral("physik.v2g")});
+    QFile group(dir->filePath(QStringLiteral("physik.v2g")));
+    QVERIFY(group.open(QIODevice::ReadOnly));
+    const QByteArray bytes = group.readAll();
+    QVERIFY(bytes.startsWith("**TI92P*"));
+    for (const char* name : {"alpha", "beta", "c"}) {
+        QVERIFY2(bytes.contains(QByteArray(name) + '\0'), name);
+    }
+
+    // One file alone stays a document of its own, group or not.
+    choose(files.first());
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("kurs.alpha.v2y"))));
+}
+
+// "Also for" writes the notes for each calculator asked, one file each: the TI-89's is the
+// Voyage 200's but for its signature.
+void Form1Test::alsoForWritesAFileForEachCalculator() {
+    QTest::mouseClick(openChoices()->alsoForBoxes[2], Qt::LeftButton);
+    keepChoices();
+    choose(copyFixture(QStringLiteral("shopping.txt")));
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    QCOMPARE(form->outBox->toPlainText().count(QStringLiteral("completed successfully.")), 2);
+    QFile fixture(QStringLiteral(PELMOX_TEST_DATA "/shopping.v2y"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray voyage = fixture.readAll();
+    for (const auto& [name, signature] :
+         {std::pair{"notes.lists.v2y", "**TI92P*"}, std::pair{"notes.lists.89y", "**TI89**"}}) {
+        QFile written(dir->filePath(QString::fromLatin1(name)));
+        QVERIFY2(written.open(QIODevice::ReadOnly), name);
+        const QString difference =
+            firstDifference(written.readAll(), QByteArray(signature) + voyage.mid(8));
+        QVERIFY2(difference.isEmpty(), qPrintable(QString::fromLatin1(name) + difference));
+    }
+    // A calculator file is read back once, whatever the calculators.
+    choose(QDir::toNativeSeparators(dir->filePath(QStringLiteral("notes.lists.v2y"))));
+    QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    QCOMPARE(form->outBox->toPlainText().count(QStringLiteral("completed successfully.")), 1);
+    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("notes.lists.txt"))));
+}
+
+// Converted twice, the notes leave a time-stamped second file; with "Replace an older document
+// of the same name" the second takes the plain name, and one file is left.
+void Form1Test::replaceChoiceKeepsOneFile() {
+    const QString path = copyFixture(QStringLiteral("shopping.txt"));
+    for (int run = 0; run < 2; ++run) {
+        choose(path);
+        QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+    }
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*.v2y")}, QDir::Files).size(), 2);
+    for (const QString& name :
+         QDir(dir->path()).entryList({QStringLiteral("*.v2y")}, QDir::Files)) {
+        QVERIFY(QFile::remove(dir->filePath(name)));
+    }
+
+    tick(openChoices()->replaceBox);
+    keepChoices();
+    QVERIFY(form->conversionOptions().replace);
+    for (int run = 0; run < 2; ++run) {
+        choose(path);
+        QTest::mouseClick(form->ConvertBtn, Qt::LeftButton);
+        QVERIFY2(form->outBox->toPlainText().endsWith(QStringLiteral("completed successfully.")),
+                 qPrintable(form->outBox->toPlainText()));
+    }
+    QVERIFY(form->outBox->toPlainText().contains(QStringLiteral("Replaced ")));
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*.v2y")}, QDir::Files),
+             QStringList{QStringLiteral("notes.lists.v2y")});
 }
 
 QTEST_MAIN(Form1Test)
