@@ -63,7 +63,8 @@ struct GroupMember {
 };
 
 GroupMember convertMember(const GroupRequest& group, const fs::path& input, const fs::path& target,
-                          TextSink& outBox) {
+                          TextSink& account) {
+    ProblemsOf outBox(account, input);
     GroupMember member;
     outBox.AppendText(kOpeningPrefix + input.u8string() + kOpeningSuffix);
     std::error_code why;
