@@ -101,7 +101,8 @@ int convertBytes(const ConversionRequest& request, ByteSource& input, TextSink& 
 int doConv(const ConversionRequest& request, TextSink& outBox, fs::path& ofn, Outcome& answer) {
     answer = Outcome();
     AnswerKeeper keeper(outBox, answer);
-    answer.result = convert(request, keeper, ofn);
+    ProblemsOf named(keeper, request.input);
+    answer.result = convert(request, named, ofn);
     return answer.result;
 }
 
@@ -114,7 +115,8 @@ int doConv(const ConversionRequest& request, ByteSource& input, TextSink& outBox
            Outcome& answer) {
     answer = Outcome();
     AnswerKeeper keeper(outBox, answer);
-    answer.result = convertBytes(request, input, keeper, ofn);
+    ProblemsOf named(keeper, request.input);
+    answer.result = convertBytes(request, input, named, ofn);
     return answer.result;
 }
 

@@ -48,33 +48,6 @@ bool endsWithCaseless(const std::string& name, const std::string& ending) {
     return true;
 }
 
-// Hands everything on to the group's sink, each problem with the input it belongs to, so that
-// a front end can say which of the files a warning or an error is about.
-class MemberSink : public TextSink {
-public:
-    MemberSink(TextSink& group, const fs::path& input) : group_(group), input_(input) {}
-    void AppendText(std::string_view utf8) override { group_.AppendText(utf8); }
-    void AppendNames(std::string_view line) override { group_.AppendNames(line); }
-    void AddFile(const WrittenFile& file) override { group_.AddFile(file); }
-    void AddProblem(const Problem& problem) override {
-        Problem placed = problem;
-        if (placed.place.source.empty()) {
-            placed.place.source = input_;
-        }
-        group_.AddProblem(placed);
-    }
-    void AddCounts(int cards, std::size_t bytes, int parts) override {
-        group_.AddCounts(cards, bytes, parts);
-    }
-    std::string ChoiceWords(Choice choice, std::string_view reading) const override {
-        return group_.ChoiceWords(choice, reading);
-    }
-
-private:
-    TextSink& group_;
-    const fs::path& input_;
-};
-
 // One variable of the group, and its names as the host spells them, for the account.
 struct Grouped {
     Variable variable;
@@ -91,8 +64,8 @@ struct GroupMember {
 };
 
 GroupMember convertMember(const GroupRequest& group, const fs::path& input, const fs::path& target,
-                          TextSink& groupBox) {
-    MemberSink outBox(groupBox, input);
+                          TextSink& account) {
+    ProblemsOf outBox(account, input);
     GroupMember member;
     outBox.AppendText(kOpeningPrefix + input.u8string() + kOpeningSuffix);
     std::error_code why;

@@ -49,6 +49,36 @@ std::string adviceLine(const TextSink& outBox, Choice choice);
 int refuseWith(TextSink& outBox, int code, std::string_view value = {},
                std::string_view reasonLine = {}, const std::filesystem::path& source = {});
 
+// Hands everything on to another sink, and gives each problem that names no source file the
+// input of the run: in a group's answer every problem then says which input it is in, and the
+// front ends can say "b.txt: Line 4, column 3: ...".
+class ProblemsOf : public TextSink {
+public:
+    ProblemsOf(TextSink& to, const std::filesystem::path& source) : to_(to), source_(source) {}
+    void AppendText(std::string_view utf8) override { to_.AppendText(utf8); }
+    void AppendNames(std::string_view line) override { to_.AppendNames(line); }
+    void AddFile(const WrittenFile& file) override { to_.AddFile(file); }
+    void AddProblem(const Problem& problem) override {
+        if (!problem.place.source.empty()) {
+            to_.AddProblem(problem);
+            return;
+        }
+        Problem named = problem;
+        named.place.source = source_;
+        to_.AddProblem(named);
+    }
+    void AddCounts(int cards, std::size_t bytes, int parts) override {
+        to_.AddCounts(cards, bytes, parts);
+    }
+    std::string ChoiceWords(Choice choice, std::string_view reading) const override {
+        return to_.ChoiceWords(choice, reading);
+    }
+
+private:
+    TextSink& to_;
+    const std::filesystem::path& source_;
+};
+
 // Hands the account, the names line and the words on to another sink, and keeps the answer's
 // pieces in an Outcome of the caller's (its result is the caller's to set).
 class AnswerKeeper : public TextSink {

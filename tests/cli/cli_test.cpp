@@ -886,5 +886,95 @@ TEST_F(CliTest, PartNamesKeepANumberedNameApart) {
                                   "card 256\r"));
 }
 
+// Without --replace an older file keeps its name and the new one is time-stamped; with it the
+// new document takes the plain name, the older is gone, and the account says so.
+TEST_F(CliTest, ReplaceOnlyWhenAsked) {
+    const fs::path a = copyOf("shopping.txt", "a.txt");
+    const fs::path plain = dir / "notes.lists.v2y";
+    const std::string fixture = readBytes(fs::path(PELMOX_TEST_DATA) / "shopping.v2y");
+    writeBytes(plain, "stale");
+
+    CliRun run = cli(quoted(a));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(readBytes(plain), "stale");
+    EXPECT_EQ(run.out.find("Replaced"), std::string::npos);
+    EXPECT_EQ(dir.names().size(), 3u);  // a.txt, the older file, the time-stamped one
+    for (const std::string& name : dir.names()) {
+        if (name != "a.txt" && name != "notes.lists.v2y") {
+            fs::remove(dir / name);
+        }
+    }
+
+    run = cli("--replace " + quoted(a));
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::string written = readBytes(plain);
+    ASSERT_EQ(written.size(), fixture.size());
+    written.replace(0x12, 21, fixture, 0x12, 21);
+    EXPECT_TRUE(SameBytes(fixture, written));
+    EXPECT_NE(run.out.find(
+                  hostLines("Replaced " + plain.u8string() + ".\nFile checksum: 0x6f6 (1782)\n")),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.txt", "notes.lists.v2y"}));
+
+    // Nothing there: nothing replaced, nothing said.
+    fs::remove(plain);
+    run = cli("--replace " + quoted(a));
+    EXPECT_EQ(run.out.find("Replaced"), std::string::npos) << run.out;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.txt", "notes.lists.v2y"}));
+
+    // A folder under the plain name is no older document: passed over as always.
+    fs::remove(plain);
+    fs::create_directory(plain);
+    run = cli("--replace " + quoted(a));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(fs::is_directory(plain));
+    EXPECT_NE(run.out.find(hostLines("Output file " + plain.u8string() + " already exists!\n")),
+              std::string::npos)
+        << run.out;
+}
+
+// A folder stands for its notes files in name order, not its subfolders nor other files:
+// each converted beside it, or all of them one group.
+TEST_F(CliTest, AFolderStandsForItsNotesFiles) {
+    const fs::path topics = dir / "topics";
+    fs::create_directories(topics / "sub");
+    writeBytes(topics / "b.txt", "k\\b\n=\nb\n");
+    writeBytes(topics / "a.md", "k\\a\n# a\n");
+    writeBytes(topics / "c.MARKDOWN", "k\\c\n# c\n");
+    writeBytes(topics / "d.TXT", "k\\d\n=\nd\n");
+    writeBytes(topics / "e.pdf", "%PDF-1.4\n");
+    writeBytes(topics / "sub" / "f.txt", "k\\f\n=\nf\n");
+
+    CliRun run = cli(quoted(topics));
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::string opened;
+    for (std::size_t at = run.out.find("Opening "); at != std::string::npos;
+         at = run.out.find("Opening ", at + 1)) {
+        opened += run.out.substr(at + 8, run.out.find(" ... ", at) - at - 8) + "\n";
+    }
+    EXPECT_EQ(opened, (topics / "a.md").u8string() + "\n" + (topics / "b.txt").u8string() + "\n" +
+                          (topics / "c.MARKDOWN").u8string() + "\n" +
+                          (topics / "d.TXT").u8string() + "\n");
+    for (const char* written : {"k.a.v2y", "k.b.v2y", "k.c.v2y", "k.d.v2y"}) {
+        EXPECT_TRUE(fs::exists(topics / written)) << written;
+        fs::remove(topics / written);
+    }
+    EXPECT_FALSE(fs::exists(topics / "sub" / "k.f.v2y"));
+
+    run = cli("--group=" + quoted(dir / "kurs") + " " + quoted(topics));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(hostLines("Grouping 4 variables => " + (dir / "kurs.v2g").u8string())),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"kurs.v2g", "topics"}));
+
+    // A folder with no notes in it is refused as a folder always was.
+    fs::create_directory(dir / "empty");
+    run = cli(quoted(dir / "empty"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find(hostLines("Reason: Is a directory\n")), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace pelmox

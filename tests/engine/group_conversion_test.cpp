@@ -153,6 +153,40 @@ TEST_F(GroupConversionTest, AFailedInputEndsTheRunAndNothingIsWritten) {
         << account.text;
 }
 
+// Every problem of a group's answer names the input it is in, so that a front end can say
+// which file a warning or the failure belongs to.
+TEST_F(GroupConversionTest, EveryProblemNamesItsInput) {
+    writeBytes(dir / "euro.txt", "notes\\euro\n=\n5 \xE2\x82\xAC\n");
+    writeBytes(dir / "long.txt", "notes\\waytoolongname\n=\ncard\n");
+    writeBytes(dir / "blank.txt", "\n=\ncard\n");
+    writeBytes(dir / "photo.txt", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s);
+    writeBytes(dir / "nocard.txt", "notes\\nocard\ntext\n");
+    const struct {
+        fs::path input;
+        int result;
+    } kFailing[] = {
+        {dir / "missing.txt", kOpenFailed},  {dir / "long.txt", kNameTooLong},
+        {dir / "blank.txt", kBlankNameLine}, {dir / "photo.txt", kNotText},
+        {dir / "nocard.txt", kNoCards},
+    };
+    ConversionOptions options;
+    options.replaceMissing = true;
+    for (const auto& failing : kFailing) {
+        Outcome answer;
+        convertGroup(GroupRequest({dir / "euro.txt", failing.input}, dir / "course", options,
+                                  test::fixedTime),
+                     account, ofn, answer);
+        EXPECT_EQ(answer.result, failing.result) << failing.input;
+        ASSERT_EQ(answer.problems.size(), 2u) << failing.input;
+        EXPECT_EQ(answer.problems[0].severity, Problem::kWarning);
+        EXPECT_EQ(answer.problems[0].place.source, dir / "euro.txt");
+        EXPECT_EQ(answer.problems[0].place.line, 3);
+        EXPECT_EQ(answer.problems[1].severity, Problem::kError) << failing.input;
+        EXPECT_EQ(answer.problems[1].cause, failing.result) << failing.input;
+        EXPECT_EQ(answer.problems[1].place.source, failing.input) << answer.problems[1].text;
+    }
+}
+
 // A group of a NoteFolio document, a program and a Text Editor document in another folder.
 std::vector<std::uint8_t> mixedGroup() {
     auto variable = [](const char* folder, const char* name, std::uint8_t type,

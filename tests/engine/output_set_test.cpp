@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 using test::readBytes;
 using test::SameBytes;
 using test::ScratchDir;
+using test::writeBytes;
 
 bool stage(OutputSet& set, const fs::path& wanted, const std::string& bytes) {
     return set.stage(wanted, test::fixedTime(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
@@ -100,6 +101,55 @@ TEST(OutputSetTest, AStageThatFailsLeavesNothing) {
     }
     EXPECT_EQ(account.text, "");
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+// Asked to replace, a file takes its plain name over the older file there in one rename, and
+// says so; what is no file (a folder) is passed over as without the choice.
+TEST(OutputSetTest, ReplacesOlderFilesWhenAsked) {
+    ScratchDir dir;
+    writeBytes(dir / "a.txt", "older a");
+    fs::create_directory(dir / "b.txt");
+    test::StringSink account;
+    {
+        OutputSet set(true);
+        ASSERT_TRUE(stage(set, dir / "a.txt", "first"));
+        ASSERT_TRUE(stage(set, dir / "b.txt", "second"));
+        ASSERT_TRUE(stage(set, dir / "c.txt", "third"));
+        ASSERT_TRUE(set.name(0, account, {}));
+        ASSERT_TRUE(set.name(1, account, {}));
+        ASSERT_TRUE(set.name(2, account, {}));
+        EXPECT_TRUE(set.replaced(0));
+        EXPECT_FALSE(set.replaced(1));
+        EXPECT_FALSE(set.replaced(2));
+    }
+    EXPECT_TRUE(SameBytes("first", readBytes(dir / "a.txt")));
+    EXPECT_TRUE(SameBytes("second", readBytes(dir / "b.20261213140509.txt")));
+    EXPECT_TRUE(SameBytes("third", readBytes(dir / "c.txt")));
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"a.txt", "b.20261213140509.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(account.text, "Replaced " + (dir / "a.txt").u8string() + ".\r\nOutput file " +
+                                (dir / "b.txt").u8string() +
+                                " already exists!\r\nSaving output in " +
+                                (dir / "b.20261213140509.txt").u8string() + " ... \r\n");
+}
+
+// A set that fails after replacing a file gives the name back to the older file.
+TEST(OutputSetTest, AFailureGivesAReplacedNameBack) {
+    ScratchDir dir;
+    writeBytes(dir / "a.txt", "older a");
+    fs::create_directory(dir / "gone");
+    test::StringSink account;
+    {
+        OutputSet set(true);
+        ASSERT_TRUE(stage(set, dir / "a.txt", "first"));
+        ASSERT_TRUE(stage(set, dir / "gone" / "b.txt", "second"));
+        fs::remove_all(dir / "gone");
+        ASSERT_TRUE(set.name(0, account, {}));
+        EXPECT_TRUE(SameBytes("first", readBytes(dir / "a.txt")));
+        EXPECT_FALSE(set.name(1, account, {}));
+    }
+    EXPECT_TRUE(SameBytes("older a", readBytes(dir / "a.txt")));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a.txt"});
 }
 
 }  // namespace
