@@ -26,12 +26,15 @@ constexpr char kUsageHead[] =
     "       pelmox-cli [OPTION]... --kind=text FILE...\n"
     "       pelmox-cli [OPTION]... [--kind=text] --group=NAME FILE...\n"
     "       pelmox-cli --to-text FILE...\n"
+    "       pelmox-cli --to-markdown FILE...\n"
     "       pelmox-cli --help | --version\n"
     "Converts each card text or Markdown FILE into a NoteFolio document beside it, and\n";
 constexpr char kUsageNaming[] =
     "No file is ever replaced: a name that is taken gets the time stamp of the run, and\n"
     "then a counter (-2, -3, ...) after it.\n"
-    "  --to-text          read every FILE back, and refuse one that holds no notes\n";
+    "  --to-text          read every FILE back, and refuse one that holds no notes\n"
+    "  --to-markdown      read every FILE back as Markdown notes, NAME.md: a heading\n"
+    "                     (# Title) for each card\n";
 constexpr char kUsageKind[] =
     "  --kind notefolio   a NoteFolio document (the default)\n"
     "  --kind text        a document of the calculator's own Text Editor:\n";
@@ -184,6 +187,7 @@ int run(const std::vector<std::filesystem::path>& paths) {
     std::vector<std::filesystem::path> files;
     pelmox::ConversionOptions options;
     bool toText = false;
+    bool toMarkdown = false;
     bool optionsEnded = false;
     const ValueOption model("--model");
     const ValueOption encoding("--encoding");
@@ -206,6 +210,8 @@ int run(const std::vector<std::filesystem::path>& paths) {
             return 0;
         } else if (arg == "--to-text") {
             toText = true;
+        } else if (arg == "--to-markdown") {
+            toMarkdown = true;
         } else if (arg == "--keep-folder") {
             options.keepFolder = true;
         } else if (arg == "--replace-missing") {
@@ -248,8 +254,9 @@ int run(const std::vector<std::filesystem::path>& paths) {
         return kUsageError;
     }
 
-    if (groupName && toText) {
-        usageError("--group writes a group file, and --to-text reads files back: choose one");
+    if (groupName && (toText || toMarkdown)) {
+        usageError(std::string("--group writes a group file, and ") +
+                   (toText ? "--to-text" : "--to-markdown") + " reads files back: choose one");
         return kUsageError;
     }
 
@@ -268,7 +275,9 @@ int run(const std::vector<std::filesystem::path>& paths) {
         out.AppendText(pelmox::kOpeningPrefix + input.u8string() + pelmox::kOpeningSuffix);
         std::filesystem::path ofn;
         pelmox::ConversionRequest request(input, options);
-        request.toText = toText;
+        // --to-markdown reads back only, as --to-text does.
+        request.toText = toText || toMarkdown;
+        request.toMarkdown = toMarkdown;
         pelmox::Outcome answer;
         pelmox::doConv(request, out, ofn, answer);
         out.AppendText(pelmox::closingText(answer.result));

@@ -42,6 +42,9 @@ struct ConversionRequest : ConversionOptions {
     std::filesystem::path input;
     LocalClock clock;
     bool toText = false;  // read back only, and refuse whatever is no NoteFolio file
+    // A file read back becomes Markdown notes (NAME.md) instead of a text in the card layout
+    // (NAME.txt).
+    bool toMarkdown = false;
 };
 
 }  // namespace pelmox

@@ -203,7 +203,8 @@ emscripten::val answerOf(const pelmox::Outcome& outcome, const AccountText& acco
 // "Opening" line to the closing text (for people to read), the output's file name and bytes
 // (empty after a failure), every file written as [{name, bytes}] (split notes write one for
 // each part, a group read back one text for each document; the first is name and bytes), and
-// the problems as check() lists them.
+// the problems as check() lists them. With choices.toMarkdown, a calculator file is read back
+// into Markdown notes (NAME.md) instead of a text (NAME.txt).
 emscripten::val convert(const std::string& fileName, const std::string& bytes,
                         const emscripten::val& choices) {
     enterWorkFolder();
@@ -218,8 +219,9 @@ emscripten::val convert(const std::string& fileName, const std::string& bytes,
     account.AppendText(pelmox::kOpeningPrefix + inFile.u8string() + pelmox::kOpeningSuffix);
     fs::path ofn;
     pelmox::Outcome outcome;
-    pelmox::doConv(pelmox::ConversionRequest(inFile, optionsFrom(choices)), input, account, ofn,
-                   outcome);
+    pelmox::ConversionRequest request(inFile, optionsFrom(choices));
+    request.toMarkdown = !choices["toMarkdown"].isUndefined() && choices["toMarkdown"].as<bool>();
+    pelmox::doConv(request, input, account, ofn, outcome);
     account.AppendText(pelmox::closingText(outcome.result));
     account.AppendText("\n");
     emscripten::val answer = answerOf(outcome, account, ofn);
