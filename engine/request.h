@@ -32,6 +32,9 @@ struct ConversionOptions {
         false;           // a character the calculator lacks gets a stand-in, with a warning
     bool split = false;  // notes past one variable's limits become several variables
     VariableKind kind = VariableKind::kNoteFolio;
+    // The new file takes its plain name even where an older file has it, replacing that file in
+    // one rename; without it no file is ever replaced.
+    bool replace = false;
 };
 
 struct ConversionRequest : ConversionOptions {
