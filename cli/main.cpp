@@ -127,7 +127,8 @@ int run(const std::vector<std::filesystem::path>& paths) {
             out.AppendText(pelmox::kOpeningPrefix + input.u8string() + pelmox::kOpeningSuffix);
             std::filesystem::path ofn;
             pelmox::ConversionRequest request(input, options);
-            request.toText = parsed.toText;
+            // --to-markdown reads back only, as --to-text does.
+            request.toText = parsed.toText || parsed.toMarkdown;
             request.toMarkdown = parsed.toMarkdown;
             pelmox::Outcome answer;
             pelmox::doConv(request, out, ofn, answer);

@@ -9,6 +9,7 @@
 #include "engine/account_text.h"
 #include "engine/notefolio_data.h"
 #include "engine/spare_buffer.h"
+#include "engine/ti_charset.h"
 
 namespace pelmox {
 
@@ -110,13 +111,45 @@ std::size_t characterCount(std::string_view utf8) {
     }));
 }
 
+// Windows-1252 text in calculator bytes by the rules of UTF-8 text with stand-ins: a character
+// the calculator has becomes its byte, one it lacks its stand-in, listed in standIns with its
+// column, counted from firstColumn (one a byte).
+std::string cp1252WithStandIns(std::string_view bytes, std::size_t firstColumn,
+                               std::vector<StandInPlace>& standIns) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto b = static_cast<std::uint8_t>(bytes[at]);
+        if (!shownOtherwise(b)) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        const char32_t c = cp1252Character(b);
+        const int kept = tiByteForInput(c);
+        if (kept >= 0) {
+            out += static_cast<char>(kept);
+            continue;
+        }
+        out += tiStandIn(c);
+        standIns.push_back({firstColumn + at, c});
+    }
+    return out;
+}
+
 }  // namespace
 
 CalculatorNames calculatorNames(const NameLine& nameLine, Encoding encoding, bool withStandIns) {
     CalculatorNames names;
-    if (encoding == Encoding::kWindows1252) {
+    if (encoding == Encoding::kWindows1252 && !withStandIns) {
         names.folder = nameLine.folder;
         names.name = nameLine.name;
+        return names;
+    }
+    if (encoding == Encoding::kWindows1252) {
+        names.folder = nameLine.folderGiven ? cp1252WithStandIns(nameLine.folder, 1, names.standIns)
+                                            : nameLine.folder;
+        const std::size_t nameColumn = nameLine.folderGiven ? nameLine.folder.size() + 2 : 1;
+        names.name = cp1252WithStandIns(nameLine.name, nameColumn, names.standIns);
         return names;
     }
     constexpr int kNameLineNumber = 1;
@@ -150,10 +183,14 @@ void noteNameLine(Warnings& warnings, const NameLine& nameLine, const Calculator
                      nameColumn + columns(nameLine.name) + nameLine.zeroAt - namesBytes);
     }
     if (encoding == Encoding::kWindows1252) {
-        if (nameLine.folderGiven) {
-            noteShownOtherwise(warnings, nameLine.folder, kNameLineNumber);
+        // With stand-ins, each character reaches the calculator as UTF-8 text's would.
+        if (names.standIns.empty() && names.name == nameLine.name &&
+            (!nameLine.folderGiven || names.folder == nameLine.folder)) {
+            if (nameLine.folderGiven) {
+                noteShownOtherwise(warnings, nameLine.folder, kNameLineNumber);
+            }
+            noteShownOtherwise(warnings, nameLine.name, kNameLineNumber, nameColumn);
         }
-        noteShownOtherwise(warnings, nameLine.name, kNameLineNumber, nameColumn);
     } else {
         if (nameLine.folderGiven) {
             noteStandIns(warnings, nameLine.folder, kNameLineNumber);
@@ -245,6 +282,8 @@ public:
         if (warnings_ != nullptr && !in_.plainText()) {
             noteCardLine(bytesOf(cardLine, len), len < std::min(read, room_));
         }
+        const bool cp1252StandIns =
+            encoding_ == Encoding::kWindows1252 && withStandIns_ && !in_.plainText();
         if (encoding_ == Encoding::kWindows1252 && !in_.plainText()) {
             mapBytes(cardLine, len);
         }
@@ -265,6 +304,8 @@ public:
                 return CardText::kCharacterFault;
             }
             len = text.size;
+        } else if (cp1252StandIns) {
+            len = withCp1252StandIns(len);
         }
         len = endWithCr(&text_[kTextStart + pos_], len);
         pos_ += len;
@@ -310,7 +351,9 @@ private:
     void noteCardLine(std::string_view kept, bool cutAtZero) {
         const int line = in_.line();
         if (encoding_ == Encoding::kWindows1252) {
-            noteShownOtherwise(*warnings_, kept, line);
+            if (!withStandIns_) {
+                noteShownOtherwise(*warnings_, kept, line, in_.column());
+            }
         } else {
             noteStandIns(*warnings_, kept, line, in_.column());
         }
@@ -380,6 +423,23 @@ private:
             });
         at[text.size] = 0;
         return text;
+    }
+
+    // The current Windows-1252 line's first len bytes, in place, by the rules of UTF-8 text with
+    // stand-ins, each noted; returns the new length.
+    std::size_t withCp1252StandIns(std::size_t len) {
+        std::vector<StandInPlace> standIns;
+        const std::string converted =
+            cp1252WithStandIns(bytesOf(line(), len), in_.column(), standIns);
+        if (warnings_ != nullptr) {
+            for (const StandInPlace& place : standIns) {
+                warnings_->noteReplaced(place.character, in_.line(), place.column);
+            }
+        }
+        std::uint8_t* const at = reserveText(converted.size() + 1);
+        std::copy(converted.begin(), converted.end(), at);
+        at[converted.size()] = 0;
+        return converted.size();
     }
 
     // A line that ends in LF ends in one CR instead: CR LF loses its LF, a bare LF becomes

@@ -9,6 +9,7 @@
 
 #include "engine/account_text.h"
 #include "engine/card_text.h"
+#include "engine/name_from_file.h"
 #include "engine/result.h"
 #include "engine/text_encoding.h"
 #include "engine/text_road.h"
@@ -21,16 +22,25 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kNamedAfterFileText[] =
-    "The notes are named after the file: %s (the first line is no folder\\name line).\r\n";
+    "The notes are named after the file %s: %s (the first line is no folder\\name line).\r\n";
 constexpr char kNoHeadingReason[] =
     "Reason: the Markdown notes hold no heading, and each heading (# Title) starts a card.\r\n";
+constexpr char kNoHeadingText[] =
+    "the notes hold no heading, so they are one card titled by their first line; each heading "
+    "(# Title) starts a card.";
+constexpr char kPictureText[] =
+    "the picture or embedded file %s is left out: the notes take text alone.";
+constexpr char kPicturesText[] =
+    "the pictures and embedded files %s are left out: the notes take text alone.";
+constexpr char kOneLinkText[] = "a link's address is left out; its text stays.";
+constexpr char kLinksText[] = "%d links' addresses are left out; their text stays.";
+constexpr char kCellSeparator[] = " | ";
 constexpr char kLeadingEqualsText[] =
     "a line that starts with = would start a card, so a space goes before it.";
 
 // The calculator's middle dot, which a bullet becomes, in either encoding.
 constexpr char kUtf8Bullet[] = "\xC2\xB7";
 constexpr char kWindows1252Bullet[] = "\xB7";
-constexpr std::size_t kMaxStemCharacters = 8;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -82,9 +92,12 @@ std::vector<SourceLine> splitLines(std::string_view text) {
 }
 
 // A run of the text that md4c hands on as text: everything around it on its line is markup.
+// In a table row, the cell it lies in (from 0); outside a table, none.
 struct Chunk {
     std::size_t begin = 0;
     std::size_t end = 0;
+    int cell = -1;
+    bool code = false;  // inside a code span, where nothing is markup
 };
 
 struct Heading {
@@ -92,68 +105,255 @@ struct Heading {
     std::size_t last = 0;
 };
 
+// Something of the Markdown that the notes leave out, where it is in the text.
+struct LeftOut {
+    std::size_t offset = 0;
+    std::string name;  // a picture's or embedded file's address
+};
+
 // What md4c makes of the text, by line: the runs of text on each, which lines belong to a
-// heading, and which are verbatim (code and HTML blocks keep their lines as they are).
+// heading, which are verbatim (code and HTML blocks keep their lines as they are), which are
+// a table's, and the pictures and link addresses the notes leave out.
 class MarkdownLines {
 public:
     MarkdownLines(std::string_view text, const std::vector<SourceLine>& lines)
-        : text_(text), lines_(lines), chunks_(lines.size()), verbatim_(lines.size(), false) {
+        : text_(text),
+          lines_(lines),
+          chunks_(lines.size()),
+          verbatim_(lines.size(), false),
+          tableLine_(lines.size(), false),
+          rowCells_(lines.size(), 0),
+          leftOutLine_(lines.size(), false) {
         MD_PARSER parser{};
         parser.abi_version = 0;
-        parser.flags = MD_DIALECT_COMMONMARK;
+        parser.flags = MD_DIALECT_COMMONMARK | MD_FLAG_TABLES | MD_FLAG_WIKILINKS;
         parser.enter_block = &MarkdownLines::enterBlock;
         parser.leave_block = &MarkdownLines::leaveBlock;
-        parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
-        parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+        parser.enter_span = &MarkdownLines::enterSpan;
+        parser.leave_span = &MarkdownLines::leaveSpan;
         parser.text = &MarkdownLines::onText;
         md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &parser, this);
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            if (!verbatim_[line]) {
+                cutEmbeds(line);
+            }
+        }
+        std::sort(pictures_.begin(), pictures_.end(),
+                  [](const LeftOut& a, const LeftOut& b) { return a.offset < b.offset; });
     }
 
     const std::vector<Chunk>& chunks(std::size_t line) const { return chunks_[line]; }
     bool verbatim(std::size_t line) const { return verbatim_[line]; }
     const std::vector<Heading>& headings() const { return headings_; }
+    // A line of a table: a row, whose cells are counted, or the line under its head row.
+    bool tableLine(std::size_t line) const { return tableLine_[line]; }
+    int rowCells(std::size_t line) const { return rowCells_[line]; }
+    const std::vector<LeftOut>& pictures() const { return pictures_; }
+    // A line that held a picture or an embed: without any text left, it is no line of the notes.
+    bool leftOut(std::size_t line) const { return leftOutLine_[line]; }
+    const std::vector<LeftOut>& links() const { return links_; }
+
+    // The line an offset of the text lies on.
+    std::size_t lineOf(std::size_t offset) const {
+        return static_cast<std::size_t>(
+            std::upper_bound(lines_.begin(), lines_.end(), offset,
+                             [](std::size_t at, const SourceLine& l) { return at < l.begin; }) -
+            lines_.begin() - 1);
+    }
 
 private:
     static int enterBlock(MD_BLOCKTYPE type, void*, void* self) {
         auto& lines = *static_cast<MarkdownLines*>(self);
-        if (type == MD_BLOCK_H) {
-            lines.headings_.emplace_back();
-            lines.inHeading_ = true;
-        } else if (type == MD_BLOCK_CODE || type == MD_BLOCK_HTML) {
-            lines.inVerbatim_ = true;
+        switch (type) {
+            case MD_BLOCK_H:
+                lines.headings_.emplace_back();
+                lines.inHeading_ = true;
+                break;
+            case MD_BLOCK_CODE:
+            case MD_BLOCK_HTML:
+                lines.inVerbatim_ = true;
+                break;
+            case MD_BLOCK_TABLE:
+                lines.rows_.clear();
+                break;
+            case MD_BLOCK_TR:
+                lines.rows_.emplace_back();
+                lines.cell_ = -1;
+                break;
+            case MD_BLOCK_TH:
+            case MD_BLOCK_TD:
+                ++lines.cell_;
+                break;
+            default:
+                break;
         }
         return 0;
     }
 
     static int leaveBlock(MD_BLOCKTYPE type, void*, void* self) {
         auto& lines = *static_cast<MarkdownLines*>(self);
-        if (type == MD_BLOCK_H) {
-            lines.inHeading_ = false;
-        } else if (type == MD_BLOCK_CODE || type == MD_BLOCK_HTML) {
-            lines.inVerbatim_ = false;
+        switch (type) {
+            case MD_BLOCK_H:
+                lines.inHeading_ = false;
+                break;
+            case MD_BLOCK_CODE:
+            case MD_BLOCK_HTML:
+                lines.inVerbatim_ = false;
+                break;
+            case MD_BLOCK_TR:
+                lines.rows_.back().cells = lines.cell_ + 1;
+                lines.cell_ = -1;
+                break;
+            case MD_BLOCK_TABLE:
+                lines.placeTable();
+                break;
+            default:
+                break;
         }
         return 0;
     }
 
+    // A row lies on one line each, the head row's first, then the line under it, then the
+    // body's: one row with text places them all, also the rows without any.
+    void placeTable() {
+        std::size_t head = SIZE_MAX;
+        for (std::size_t row = 0; row < rows_.size() && head == SIZE_MAX; ++row) {
+            if (rows_[row].line != SIZE_MAX) {
+                head = rows_[row].line - (row == 0 ? 0 : row + 1);
+            }
+        }
+        if (head == SIZE_MAX) {
+            return;  // no text in any cell: the lines stay as they are
+        }
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            const std::size_t line = head + (row == 0 ? 0 : row + 1);
+            if (line < tableLine_.size()) {
+                tableLine_[line] = true;
+                rowCells_[line] = rows_[row].cells;
+            }
+        }
+        if (head + 1 < tableLine_.size()) {
+            tableLine_[head + 1] = true;
+        }
+        rows_.clear();
+    }
+
+    bool inSource(const MD_CHAR* at) const {
+        return at >= text_.data() && at < text_.data() + text_.size();
+    }
+
+    std::size_t offsetOf(const MD_CHAR* at) const {
+        return static_cast<std::size_t>(at - text_.data());
+    }
+
+    static std::string attributeText(const MD_ATTRIBUTE& attribute) {
+        return std::string(attribute.text, attribute.size);
+    }
+
+    static int enterSpan(MD_SPANTYPE type, void* detail, void* self) {
+        auto& lines = *static_cast<MarkdownLines*>(self);
+        if (type == MD_SPAN_IMG) {
+            // A picture's alternative text goes with it.
+            const auto& src = static_cast<const MD_SPAN_IMG_DETAIL*>(detail)->src;
+            if (lines.leftOutDepth_++ == 0) {
+                const std::size_t start = lines.pictureStart(src);
+                lines.pictures_.push_back({start, attributeText(src)});
+                lines.leftOutLine_[lines.lineOf(start)] = true;
+            }
+        } else if (type == MD_SPAN_A) {
+            const auto& href = static_cast<const MD_SPAN_A_DETAIL*>(detail)->href;
+            // An autolink's text is its address: nothing is dropped.
+            const bool autolink = lines.inSource(href.text) && href.text > lines.text_.data() &&
+                                  href.text[-1] == '<' &&
+                                  (href.text - 1 == lines.text_.data() || href.text[-2] != '(');
+            if (!autolink && lines.leftOutDepth_ == 0) {
+                lines.linkPending_ = true;
+                lines.links_.push_back(
+                    {lines.inSource(href.text) ? lines.offsetOf(href.text) : 0, std::string()});
+            }
+        }
+        return 0;
+    }
+
+    static int leaveSpan(MD_SPANTYPE type, void*, void* self) {
+        auto& lines = *static_cast<MarkdownLines*>(self);
+        if (type == MD_SPAN_IMG) {
+            --lines.leftOutDepth_;
+        } else if (type == MD_SPAN_A) {
+            lines.linkPending_ = false;
+        }
+        return 0;
+    }
+
+    // Where a picture starts: its "![" before the address on the address's line, or else the
+    // address (a reference's, which lies elsewhere).
+    std::size_t pictureStart(const MD_ATTRIBUTE& src) const {
+        if (!inSource(src.text)) {
+            return lastText_;
+        }
+        const std::size_t address = offsetOf(src.text);
+        const std::size_t lineBegin = lines_[lineOf(address)].begin;
+        const std::size_t start = text_.substr(lineBegin, address - lineBegin).rfind("![");
+        return start == std::string_view::npos ? address : lineBegin + start;
+    }
+
+    // Obsidian's embeds, ![[file]], which md4c reads as text: each is cut from the line's runs
+    // where its ! is text (not code).
+    void cutEmbeds(std::size_t line) {
+        const SourceLine& source = lines_[line];
+        const std::string_view text = text_.substr(source.begin, source.end - source.begin);
+        std::vector<Chunk>& chunks = chunks_[line];
+        for (std::size_t at = text.find("![["); at != std::string_view::npos;
+             at = text.find("![[", at + 1)) {
+            const std::size_t close = text.find("]]", at + 3);
+            const std::size_t begin = source.begin + at;
+            const bool inText = std::any_of(chunks.begin(), chunks.end(), [begin](const Chunk& c) {
+                return !c.code && c.begin <= begin && begin < c.end;
+            });
+            if (close == std::string_view::npos || !inText) {
+                continue;
+            }
+            const std::size_t end = source.begin + close + 2;
+            std::vector<Chunk> kept;
+            for (const Chunk& chunk : chunks) {
+                if (chunk.begin < begin) {
+                    kept.push_back(
+                        {chunk.begin, std::min(chunk.end, begin), chunk.cell, chunk.code});
+                }
+                if (chunk.end > end) {
+                    kept.push_back({std::max(chunk.begin, end), chunk.end, chunk.cell, chunk.code});
+                }
+            }
+            chunks = std::move(kept);
+            const std::string_view target = text.substr(at + 3, close - at - 3);
+            pictures_.push_back({begin, std::string(target.substr(0, target.find('|')))});
+            leftOutLine_[line] = true;
+            at = close;
+        }
+    }
+
     // Text that md4c makes up (a line break, the replacement for a zero byte, the indentation
     // of code) lies outside the input; the lines are taken from the input itself.
-    static int onText(MD_TEXTTYPE, const MD_CHAR* at, MD_SIZE size, void* self) {
+    static int onText(MD_TEXTTYPE type, const MD_CHAR* at, MD_SIZE size, void* self) {
         auto& lines = *static_cast<MarkdownLines*>(self);
-        const MD_CHAR* const text = lines.text_.data();
-        if (size == 0 || at < text || at >= text + lines.text_.size()) {
+        if (size == 0 || !lines.inSource(at)) {
             return 0;
         }
-        const auto begin = static_cast<std::size_t>(at - text);
-        const auto line = static_cast<std::size_t>(
-            std::upper_bound(
-                lines.lines_.begin(), lines.lines_.end(), begin,
-                [](std::size_t offset, const SourceLine& l) { return offset < l.begin; }) -
-            lines.lines_.begin() - 1);
+        const std::size_t begin = lines.offsetOf(at);
+        const std::size_t line = lines.lineOf(begin);
         const std::size_t end = std::min(begin + size, lines.lines_[line].end);
-        if (end <= begin) {
-            return 0;  // a line end
+        if (end <= begin || lines.leftOutDepth_ > 0) {
+            return 0;  // a line end, or a picture's text
         }
-        lines.chunks_[line].push_back({begin, end});
+        lines.lastText_ = begin;
+        if (lines.linkPending_) {
+            lines.links_.back().offset = begin;  // a link is placed at its text
+            lines.linkPending_ = false;
+        }
+        lines.chunks_[line].push_back({begin, end, lines.cell_, type == MD_TEXT_CODE});
+        if (lines.cell_ >= 0 && lines.rows_.back().line == SIZE_MAX) {
+            lines.rows_.back().line = line;
+        }
         if (lines.inVerbatim_) {
             lines.verbatim_[line] = true;
         }
@@ -165,11 +365,26 @@ private:
         return 0;
     }
 
+    struct Row {
+        std::size_t line = SIZE_MAX;  // the line of its first text, SIZE_MAX while none
+        int cells = 0;
+    };
+
     std::string_view text_;
     const std::vector<SourceLine>& lines_;
     std::vector<std::vector<Chunk>> chunks_;
     std::vector<bool> verbatim_;
+    std::vector<bool> tableLine_;
+    std::vector<int> rowCells_;
+    std::vector<bool> leftOutLine_;
     std::vector<Heading> headings_;
+    std::vector<LeftOut> pictures_;
+    std::vector<LeftOut> links_;
+    std::vector<Row> rows_;     // of the table being read
+    int cell_ = -1;             // the cell being read, -1 outside a table's rows
+    int leftOutDepth_ = 0;      // inside a picture or an embed
+    bool linkPending_ = false;  // a link whose text has not come yet
+    std::size_t lastText_ = 0;
     bool inHeading_ = false;
     bool inVerbatim_ = false;
 };
@@ -225,6 +440,13 @@ bool isFence(std::string_view afterContainers) {
     return startsWithRun(afterContainers, '`', 3) || startsWithRun(afterContainers, '~', 3);
 }
 
+// A line without text of its own that gives a link's address: [label]: address.
+bool isLinkDefinition(std::string_view afterContainers) {
+    const std::size_t close = afterContainers.find("]:");
+    return !afterContainers.empty() && afterContainers[0] == '[' &&
+           close != std::string_view::npos && close > 1;
+}
+
 // A line without text of its own that is a heading: an empty one.
 bool isEmptyHeading(std::string_view afterContainers) {
     std::size_t n = 0;
@@ -234,52 +456,6 @@ bool isEmptyHeading(std::string_view afterContainers) {
     return n >= 1 && n <= 6 && (n == afterContainers.size() || isBlank(afterContainers[n]));
 }
 
-// Whether a Windows-1252 text can spell c as one byte that the calculator shows as c.
-bool sameInWindows1252(char32_t c) {
-    return c < U'\x80' ||
-           (c >= U'\xA0' && c <= U'\xFF' && tiCharacter(static_cast<std::uint8_t>(c)) == c);
-}
-
-// The input file's stem in characters the calculator has, at most 8 of them, in the text's
-// encoding.
-std::string stemName(const fs::path& input, Encoding encoding) {
-    const std::string stem = input.stem().u8string();
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(stem.data());
-    std::string name;
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < stem.size();) {
-        char32_t c = 0;
-        const std::size_t n = decodeUtf8(bytes + at, stem.size() - at, c);
-        if (n == 0) {
-            ++at;
-            continue;
-        }
-        // x and y with a combining macron or overline are one calculator character.
-        const bool joins = (c == U'\u0304' || c == U'\u0305') && !name.empty() &&
-                           (name.back() == 'x' || name.back() == 'y');
-        if (!joins) {
-            const bool kept =
-                encoding == Encoding::kUtf8 ? tiByteForInput(c) >= 0 : sameInWindows1252(c);
-            if (c < U' ' || c == U'\x7F' || c == U'\\' || !kept) {
-                at += n;
-                continue;
-            }
-            if (count == kMaxStemCharacters) {
-                break;
-            }
-            ++count;
-        }
-        if (encoding == Encoding::kWindows1252) {
-            name += static_cast<char>(c);
-            at += n;
-            continue;
-        }
-        name.append(stem, at, n);
-        at += n;
-    }
-    return name;
-}
-
 // The layout text, built line by line with the place each line was made from. Each line ends
 // as the Markdown line it comes from ends, so that the account lists it as it lists a layout
 // file's; a line made up, or the last line when it has no end, ends as the file's lines do.
@@ -287,7 +463,7 @@ class LayoutWriter {
 public:
     LayoutWriter(MarkdownNotes& notes, std::string_view ending) : notes_(notes), ending_(ending) {}
 
-    void nameLine(std::string_view line) { put(line, {1, 1}, ending_); }
+    void nameLine(std::string_view line, int number = 1) { put(line, {number, 1}, ending_); }
 
     // A heading: a separator line, then its text as the card's first line.
     void startCard(int line, std::string_view ending) {
@@ -318,6 +494,8 @@ public:
         put(line, place, ending);
     }
 
+    bool inCards() const { return inCards_; }
+
 private:
     struct Pending {
         std::string line;
@@ -346,6 +524,41 @@ bool isNameLine(std::string_view line) {
            line.find_first_of(" \t") == std::string_view::npos;
 }
 
+// The lines of front matter at the top of the notes, both --- lines included: 0 when the
+// first line is no --- or no line closes it.
+std::size_t frontMatterLines(std::string_view markdown, const std::vector<SourceLine>& lines) {
+    auto trimmed = [&](const SourceLine& line) {
+        std::string_view text = markdown.substr(line.begin, line.end - line.begin);
+        while (!text.empty() && isBlank(text.back())) {
+            text.remove_suffix(1);
+        }
+        return text;
+    };
+    if (lines.empty() || trimmed(lines.front()) != "---") {
+        return 0;
+    }
+    for (std::size_t at = 1; at < lines.size(); ++at) {
+        const std::string_view text = trimmed(lines[at]);
+        if (text == "---" || text == "...") {
+            return at + 1;
+        }
+    }
+    return 0;
+}
+
+// The warning of the pictures and embedded files left out, naming the first few.
+std::string picturesText(const std::vector<LeftOut>& pictures, Encoding encoding) {
+    constexpr std::size_t kNamed = 5;
+    std::string names;
+    for (std::size_t at = 0; at < pictures.size() && at < kNamed; ++at) {
+        names += (at == 0 ? "" : ", ") + shownText(pictures[at].name, encoding);
+    }
+    if (pictures.size() > kNamed) {
+        names += fillIn(" and %d more", {std::to_string(pictures.size() - kNamed)});
+    }
+    return fillIn(pictures.size() == 1 ? kPictureText : kPicturesText, {names});
+}
+
 }  // namespace
 
 bool readsAsMarkdown(const ConversionRequest& request) {
@@ -370,20 +583,44 @@ MarkdownNotes markdownNotes(std::string_view markdown, const fs::path& input, En
     const std::string_view fileEnding =
         !lines.empty() && lines.front().ending == "\r\n" ? "\r\n" : "\n";
     LayoutWriter layout(notes, fileEnding);
+    auto lineText = [&](const SourceLine& line) {
+        return markdown.substr(line.begin, line.end - line.begin);
+    };
 
-    // The name line, when the first line is one, is no part of the notes.
+    // Front matter (Obsidian's properties) is no part of the notes: its lines stay comments,
+    // after the name line, which may follow it.
     int lineBefore = 0;  // the Markdown file's lines before the notes' text
-    const std::string_view first =
-        lines.empty() ? std::string_view() : markdown.substr(0, lines.front().end);
-    if (isNameLine(first)) {
-        layout.nameLine(first);
-        markdown.remove_prefix(lines.front().end + lines.front().ending.size());
+    const std::size_t frontMatter = frontMatterLines(markdown, lines);
+    std::vector<std::string_view> frontLines;
+    for (std::size_t at = 0; at < frontMatter; ++at) {
+        frontLines.push_back(lineText(lines[at]));
+    }
+    std::vector<std::string_view> frontEndings;
+    for (std::size_t at = 0; at < frontMatter; ++at) {
+        frontEndings.push_back(lines[at].ending);
+    }
+    auto skipLines = [&](std::size_t count) {
+        const SourceLine& last = lines[count - 1];
+        markdown.remove_prefix(last.end + last.ending.size());
         lines = splitLines(markdown);
-        lineBefore = 1;
+        lineBefore += static_cast<int>(count);
+    };
+    if (frontMatter > 0) {
+        skipLines(frontMatter);
+    }
+
+    // The name line, when the notes' first line is one, is no part of the notes.
+    const std::string_view first = lines.empty() ? std::string_view() : lineText(lines.front());
+    if (isNameLine(first)) {
+        layout.nameLine(first, lineBefore + 1);
+        skipLines(1);
     } else {
-        const std::string name = "main\\" + stemName(input, encoding);
-        notes.namedAfterFile = shownText(name, encoding);
+        const std::string name = "main\\" + nameFromFile(input);
+        notes.namedAfterFile = name;
         layout.nameLine(name);
+    }
+    for (std::size_t at = 0; at < frontLines.size(); ++at) {
+        layout.text(std::string(frontLines[at]), {static_cast<int>(at) + 1, 1}, frontEndings[at]);
     }
 
     const MarkdownLines parsed(markdown, lines);
@@ -405,21 +642,43 @@ MarkdownNotes markdownNotes(std::string_view markdown, const fs::path& input, En
             underline[heading.last + 1] = true;
         }
     }
+    auto placeOf = [&](std::size_t offset) {
+        const std::size_t at = parsed.lineOf(offset);
+        return LinePlace{
+            lineBefore + static_cast<int>(at) + 1,
+            columnOf(markdown.substr(lines[at].begin, offset - lines[at].begin), encoding)};
+    };
+
+    // Notes without a heading are one card, titled by their first line that holds anything.
+    const bool noHeading = parsed.headings().empty();
+    auto put = [&](std::string text, LinePlace place, std::string_view ending) {
+        if (noHeading && !layout.inCards() && !allBlank(text)) {
+            layout.startCard(place.line, ending);
+            notes.warnings.note(Warnings::kNoHeading, place.line, place.column, kNoHeadingText);
+            // A layout file named .md would be read so: the layout's reading is what helps.
+            notes.warnings.advise(Warnings::kNoHeading, Choice::kLayoutInput);
+        }
+        layout.text(std::move(text), place, ending);
+    };
 
     for (std::size_t at = 0; at < lines.size(); ++at) {
         const int lineNumber = lineBefore + static_cast<int>(at) + 1;
-        const std::string_view line =
-            markdown.substr(lines[at].begin, lines[at].end - lines[at].begin);
+        const std::string_view line = lineText(lines[at]);
         const std::string_view ending = lines[at].ending;
         const std::vector<Chunk>& chunks = parsed.chunks(at);
         auto columnAt = [&](std::size_t offset) {
             return columnOf(markdown.substr(lines[at].begin, offset - lines[at].begin), encoding);
         };
         // The text of the line's runs; a zero byte in the markup between them stays, so that
-        // the line ends there as a zero byte ends any line.
+        // the line ends there as a zero byte ends any line. A table row's cells are parted by
+        // " | ".
         auto runs = [&]() {
             std::string text;
+            int cell = chunks.empty() ? -1 : 0;
             for (std::size_t i = 0; i < chunks.size(); ++i) {
+                for (; cell < chunks[i].cell; ++cell) {
+                    text += kCellSeparator;
+                }
                 if (i > 0) {
                     const std::string_view gap =
                         markdown.substr(chunks[i - 1].end, chunks[i].begin - chunks[i - 1].end);
@@ -427,6 +686,9 @@ MarkdownNotes markdownNotes(std::string_view markdown, const fs::path& input, En
                                 '\0');
                 }
                 text.append(markdown.substr(chunks[i].begin, chunks[i].end - chunks[i].begin));
+            }
+            for (; cell >= 0 && cell + 1 < parsed.rowCells(at); ++cell) {
+                text += kCellSeparator;
             }
             return text;
         };
@@ -444,19 +706,22 @@ MarkdownNotes markdownNotes(std::string_view markdown, const fs::path& input, En
         }
         if (chunks.empty()) {
             const std::string_view rest = containerPrefix(line, nullptr);
-            if (isFence(rest)) {
-                continue;
+            if (isFence(rest) || parsed.tableLine(at) || isLinkDefinition(rest)) {
+                continue;  // a table's line under its head row, a row without text, an address
             }
             if (isEmptyHeading(rest)) {
                 layout.startCard(lineNumber, ending);
                 layout.text(std::string(), {lineNumber, 1}, ending);
                 continue;
             }
-            layout.text(std::string(line), {lineNumber, 1}, ending);  // a rule, a blank line...
+            if (parsed.leftOut(at)) {
+                continue;  // pictures alone
+            }
+            put(std::string(line), {lineNumber, 1}, ending);  // a rule, a blank line...
             continue;
         }
         if (parsed.verbatim(at)) {
-            layout.text(std::string(line), {lineNumber, 1}, ending);
+            put(std::string(line), {lineNumber, 1}, ending);
             continue;
         }
         // Containers stay (bullets as dots); what lies between them and the text is markup.
@@ -466,7 +731,25 @@ MarkdownNotes markdownNotes(std::string_view markdown, const fs::path& input, En
             before, &kept, encoding == Encoding::kUtf8 ? kUtf8Bullet : kWindows1252Bullet);
         kept.append(static_cast<std::size_t>(std::count(markup.begin(), markup.end(), '\0')), '\0');
         const std::size_t column = kept.empty() ? columnAt(chunks.front().begin) : 1;
-        layout.text(kept + runs(), {lineNumber, column}, ending);
+        put(kept + runs(), {lineNumber, column}, ending);
+    }
+
+    if (!parsed.pictures().empty()) {
+        const LinePlace place = placeOf(parsed.pictures().front().offset);
+        notes.warnings.note(Warnings::kLeftOut, place.line, place.column,
+                            picturesText(parsed.pictures(), encoding));
+        for (std::size_t more = 1; more < parsed.pictures().size(); ++more) {
+            notes.warnings.note(Warnings::kLeftOut, place.line, place.column, {});
+        }
+    }
+    if (!parsed.links().empty()) {
+        const std::size_t count = parsed.links().size();
+        const LinePlace place = placeOf(parsed.links().front().offset);
+        const std::string text =
+            count == 1 ? std::string(kOneLinkText) : fillIn(kLinksText, {std::to_string(count)});
+        for (std::size_t link = 0; link < count; ++link) {
+            notes.warnings.note(Warnings::kLinks, place.line, place.column, text);
+        }
     }
     return notes;
 }
@@ -490,7 +773,8 @@ int throughMarkdown(const ConversionRequest& request, LineReader& reader, ByteSo
     }
     const MarkdownNotes notes = markdownNotes(text, request.input, reading.encoding);
     if (!notes.namedAfterFile.empty()) {
-        outBox.AppendText(fillIn(kNamedAfterFileText, {notes.namedAfterFile}));
+        outBox.AppendText(fillIn(kNamedAfterFileText,
+                                 {request.input.filename().u8string(), notes.namedAfterFile}));
     }
     MemorySource layout(notes.layout);
     LineReader cards(layout);

@@ -28,15 +28,18 @@ struct MarkdownNotes {
     std::string layout;             // the name line, comments and cards, each line ended
     std::vector<LinePlace> places;  // where each line of `layout` was made from
     Warnings warnings;              // what reaches the calculator otherwise than the notes say
-    // "main\name" (UTF-8, for the account) when the first line names no folder and variable
-    // and the notes take the input file's name; empty when the first line names them.
+    // "main\name" when the notes' first line names no folder and variable and the notes take
+    // a name made from the input file's name (nameFromFile); empty when the line names them.
     std::string namedAfterFile;
 };
 
 // The layout text of Markdown notes, in the notes' encoding (UTF-8 without a byte-order mark,
-// or Windows-1252, whose bytes reach the calculator as a layout file's do). A first line that
-// holds a backslash and no blank is the layout's name line, `folder\name`, and is kept;
-// otherwise the notes are named main\ and the input's stem, cut to 8 calculator characters.
+// or Windows-1252, whose bytes reach the calculator as a layout file's do). Front matter
+// between two --- lines at the top is kept as comments. A first line (after the front matter)
+// that holds a backslash and no blank is the layout's name line, `folder\name`, and is kept;
+// otherwise the notes are named main\ and a name made from the input's file name. Tables
+// become a line per row, wiki links their label; pictures, embeds and link addresses are left
+// out with a warning; notes without a heading are one card titled by their first line.
 MarkdownNotes markdownNotes(std::string_view markdown, const std::filesystem::path& input,
                             Encoding encoding = Encoding::kUtf8);
 

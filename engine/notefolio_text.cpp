@@ -161,7 +161,10 @@ private:
     NoteFolioText& out_;
 };
 
-void nameLosses(const NoteFolioFile& file, std::vector<std::string>& losses) {
+}  // namespace
+
+std::vector<std::string> nameLineLosses(const NoteFolioFile& file) {
+    std::vector<std::string> losses;
     auto holds = [](const std::string& s, auto... bytes) {
         return ((s.find(static_cast<char>(bytes)) != std::string::npos) || ...);
     };
@@ -180,9 +183,8 @@ void nameLosses(const NoteFolioFile& file, std::vector<std::string>& losses) {
         holds(file.name, kStoreSignByte, kRegisteredSignByte)) {
         losses.push_back(fillIn(kNamePlace, {kNameMappedSign}));
     }
+    return losses;
 }
-
-}  // namespace
 
 std::string calculatorText(std::string_view bytes) {
     return characters(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -196,7 +198,7 @@ NoteFolioText noteFolioText(const NoteFolioFile& file, std::string_view sourceNa
     out.folder = calculatorText(file.folder);
     out.name = calculatorText(file.name);
     writer.line(out.folder + "\\" + out.name);
-    nameLosses(file, out.losses);
+    out.losses = nameLineLosses(file);
 
     const std::vector<std::uint8_t>& text = file.cardText;
     // Every zero byte ends a card. An empty text holds one empty card, or none.

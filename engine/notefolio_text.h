@@ -34,6 +34,9 @@ struct NoteFolioText {
 // Calculator bytes (a name, a line) as UTF-8 text, through the calculator's character table.
 std::string calculatorText(std::string_view bytes);
 
+// Where the names of a NoteFolio file do not come back through its name line, as sentences.
+std::vector<std::string> nameLineLosses(const NoteFolioFile& file);
+
 // The text of a NoteFolio file read from sourceName (the file name the comment line gives).
 NoteFolioText noteFolioText(const NoteFolioFile& file, std::string_view sourceName,
                             std::string_view lineEnd = kHostLineEnd);

@@ -11,6 +11,7 @@
 #include "engine/failure_reason.h"
 #include "engine/input_file.h"
 #include "engine/notefolio_data.h"
+#include "engine/notefolio_markdown.h"
 #include "engine/notefolio_text.h"
 #include "engine/output_file.h"
 #include "engine/output_name.h"
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kTextExtension[] = ".txt";
+constexpr char kMarkdownExtension[] = ".md";
 // Result 11 for the files that are no single NoteFolio file.
 constexpr char kDamagedTextVariable[] = "Cannot read back this Text Editor document: %s.\r\n";
 constexpr char kDamagedGroup[] = "Cannot read back this group file: %s.\r\n";
@@ -153,6 +155,17 @@ void accountDocument(const ReadDocument& document, const NoteFolioText& text,
     }
 }
 
+// What a document is read back into: a text in the card layout, or Markdown notes.
+const char* readBackExtension(const ConversionRequest& request) {
+    return request.toMarkdown ? kMarkdownExtension : kTextExtension;
+}
+
+NoteFolioText readBackText(const ConversionRequest& request, const ReadDocument& document,
+                           std::string_view sourceName) {
+    return request.toMarkdown ? noteFolioMarkdown(document.file, kHostLineEnd, document.pages)
+                              : noteFolioText(document.file, sourceName);
+}
+
 std::string wroteLine(const NoteFolioText& text) {
     return fillIn("Wrote %d lines of text.\r\n", {std::to_string(text.lines)});
 }
@@ -167,7 +180,7 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
                   const std::string& sourceName, const fs::path& source, const fs::path& wanted,
                   TextSink& outBox, fs::path& ofn, const std::string& warning = {}) {
     ofn = wanted;
-    const NoteFolioText text = noteFolioText(document.file, sourceName);
+    const NoteFolioText text = readBackText(request, document, sourceName);
     accountDocument(document, text, source, wanted, outBox, warning);
 
     WrittenFile written;
@@ -199,9 +212,9 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
     return answer(kConverted);
 }
 
-fs::path besideAsText(const fs::path& input) {
-    fs::path text = input;
-    text.replace_extension(kTextExtension);
+fs::path besideAsText(const ConversionRequest& request) {
+    fs::path text = request.input;
+    text.replace_extension(readBackExtension(request));
     return text;
 }
 
@@ -219,7 +232,7 @@ int readBackTextVariable(const ConversionRequest& request, const std::vector<std
     }
     const fs::path& inFile = request.input;
     return writeDocument(request, textDocument(file.signature, variable, text),
-                         inFile.filename().u8string(), inFile, besideAsText(inFile), outBox, ofn);
+                         inFile.filename().u8string(), inFile, besideAsText(request), outBox, ofn);
 }
 
 // A file name part from a calculator name: never a path of its own.
@@ -278,8 +291,9 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
     }
 
     const fs::path& inFile = request.input;
-    auto wantedName = [&inFile](const std::string& folder, const std::string& name) {
-        return inFile.stem().u8string() + "." + folder + "." + name + kTextExtension;
+    const char* const extension = readBackExtension(request);
+    auto wantedName = [&inFile, extension](const std::string& folder, const std::string& name) {
+        return inFile.stem().u8string() + "." + folder + "." + name + extension;
     };
     auto textPath = [&](const std::string& folder, const std::string& name) {
         return inFile.parent_path() /
@@ -333,7 +347,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
         if (!member.skipped.empty()) {
             continue;
         }
-        texts[at] = noteFolioText(member.document.file, sourceName);
+        texts[at] = readBackText(request, member.document, sourceName);
         const fs::path wanted = textPath(calculatorText(member.variable->folder),
                                          calculatorText(member.variable->name));
         if (!written.stage(wanted, request.clock(), bytesOf(texts[at].text),
@@ -400,7 +414,7 @@ int readBack(const ConversionRequest& request, ByteSource& input, TextSink& outB
     }
     const fs::path& inFile = request.input;
     return writeDocument(request, noteFolioDocument(reading.file), inFile.filename().u8string(),
-                         inFile, besideAsText(inFile), outBox, ofn,
+                         inFile, besideAsText(request), outBox, ofn,
                          extensionWarning(inFile, reading.file.signature));
 }
 

@@ -54,8 +54,10 @@ struct ConversionRequest : ConversionOptions {
 
     std::filesystem::path input;
     LocalClock clock;
-    bool toText = false;      // read back only, and refuse whatever is no NoteFolio file
-    bool toMarkdown = false;  // read back as Markdown notes, NAME.md
+    bool toText = false;  // read back only, and refuse whatever is no NoteFolio file
+    // A file read back becomes Markdown notes (NAME.md) instead of a text in the card layout
+    // (NAME.txt).
+    bool toMarkdown = false;
 };
 
 }  // namespace pelmox

@@ -1,5 +1,6 @@
 #include "engine/warnings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/account_text.h"
@@ -8,14 +9,18 @@
 
 namespace pelmox {
 
-namespace {
-
-// The character a Windows-1252 byte stands for, as the account shows it.
 char32_t cp1252Character(std::uint8_t b) {
     const std::string utf8 = cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(&b), 1));
     char32_t c = 0;
     decodeUtf8(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), c);
     return c;
+}
+
+namespace {
+
+bool undefinedInCp1252(std::uint8_t b) {
+    const char32_t c = cp1252Character(b);
+    return c >= 0x80 && c < 0xA0;
 }
 
 std::string utf8Of(char32_t c) {
@@ -29,34 +34,33 @@ std::string named(char32_t c) {
     return utf8Of(c) + " (U+" + codePointDigits(c) + ")";
 }
 
-// What the account says about the first byte the calculator shows otherwise.
-std::string shownOtherwiseText(std::uint8_t b) {
-    const char32_t file = cp1252Character(b);
+// One byte the calculator shows otherwise, as the account names it: the character and what
+// the calculator shows.
+std::string shownOtherwisePair(std::uint8_t b) {
     const std::string calculator = named(tiCharacter(b));
-    if (file >= 0x80 && file < 0xA0) {  // one of the bytes the code page leaves undefined
-        return fillIn(
-            "the byte 0x%X, which Windows-1252 leaves undefined, shows on the calculator "
-            "as %s.",
-            {hexDigits(b, 2, true), calculator});
+    if (undefinedInCp1252(b)) {
+        return fillIn("the byte 0x%X (undefined in Windows-1252) as %s",
+                      {hexDigits(b, 2, true), calculator});
     }
-    const int kept = tiByteForInput(file);
-    if (kept < 0) {
-        return fillIn(
-            "the Windows-1252 character %s shows on the calculator as %s; the "
-            "calculator has no %s.",
-            {named(file), calculator, utf8Of(file)});
+    return fillIn("%s as %s", {named(cp1252Character(b)), calculator});
+}
+
+// What the account says about the bytes the calculator shows otherwise: each distinct one up
+// to a few, and how a file that means these characters reaches the calculator as they are.
+std::string shownOtherwiseText(const std::vector<std::uint8_t>& bytes, const TextSink& outBox) {
+    constexpr std::size_t kNamed = 5;
+    std::string pairs;
+    for (std::size_t at = 0; at < bytes.size() && at < kNamed; ++at) {
+        pairs += (at == 0 ? "" : ", ") + shownOtherwisePair(bytes[at]);
     }
-    const char32_t keptAs = tiCharacter(static_cast<std::uint8_t>(kept));
-    if (keptAs == file) {
-        return fillIn(
-            "the Windows-1252 character %s shows on the calculator as %s; saved as "
-            "UTF-8, the file keeps %s.",
-            {named(file), calculator, utf8Of(file)});
+    if (bytes.size() > kNamed) {
+        pairs += fillIn(" and %d more", {std::to_string(bytes.size() - kNamed)});
     }
+    const std::string words = outBox.ChoiceWords(Choice::kReplaceMissing, "");
     return fillIn(
-        "the Windows-1252 character %s shows on the calculator as %s; saved as UTF-8, "
-        "the file gives it as %s.",
-        {named(file), calculator, utf8Of(keptAs)});
+        "the calculator shows Windows-1252 text otherwise: %s; save the file as UTF-8, or "
+        "give the characters stand-ins%s",
+        {pairs, words.empty() ? "." : ": " + words});
 }
 
 // A character a calculator name may hold: a letter (Latin, accented or Greek, as the calculator
@@ -114,6 +118,14 @@ void Warnings::note(Cause cause, int line, std::size_t column, std::string_view 
     }
 }
 
+void Warnings::noteShownOtherwise(std::uint8_t b, int line, std::size_t column) {
+    note(kShownOtherwise, line, column, {});
+    advise(kShownOtherwise, Choice::kReplaceMissing);
+    if (std::find(shownOtherwise_.begin(), shownOtherwise_.end(), b) == shownOtherwise_.end()) {
+        shownOtherwise_.push_back(b);
+    }
+}
+
 void Warnings::noteReplaced(char32_t character, int line, std::size_t column) {
     const auto [at, first] = replacedAt_.try_emplace(character, replaced_.size());
     if (first) {
@@ -137,8 +149,9 @@ void Warnings::append(TextSink& outBox, bool midLine, const std::filesystem::pat
             outBox.AppendText("\r\n");
             midLine = false;
         }
-        const std::string line =
-            warningLine(place.line, place.column, place.places - 1, place.text);
+        const std::string line = warningLine(
+            place.line, place.column, place.places - 1,
+            cause == kShownOtherwise ? shownOtherwiseText(shownOtherwise_, outBox) : place.text);
         outBox.AppendText(line);
         Problem warning;
         warning.severity = Problem::kWarning;
@@ -237,9 +250,7 @@ void noteShownOtherwise(Warnings& warnings, std::string_view bytes, int line,
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const auto b = static_cast<std::uint8_t>(bytes[at]);
         if (b >= 0x80 && shownOtherwise(b)) {
-            warnings.note(
-                Warnings::kShownOtherwise, line, firstColumn + at,
-                warnings.has(Warnings::kShownOtherwise) ? std::string() : shownOtherwiseText(b));
+            warnings.noteShownOtherwise(b, line, firstColumn + at);
         }
     }
 }

@@ -34,6 +34,9 @@ public:
         kCardCut,         // split notes: a card longer than one variable goes on in the next
         kNames,           // a folder or variable name the calculator may not take
         kLeadingEquals,   // a Markdown line that starts with =, which gets a space before it
+        kNoHeading,       // Markdown notes without a heading, which are one card
+        kLeftOut,         // Markdown pictures and embedded files, left out
+        kLinks,           // Markdown link addresses, left out (the link text stays)
         kCauseCount,
         // Read back, outside the account's list: a file named for one calculator and signed for
         // another.
@@ -47,6 +50,9 @@ public:
     // One more place of a character the calculator lacks, which gets its stand-in (kReplaced):
     // each character has a line of its own, in the order of its first place.
     void noteReplaced(char32_t character, int line, std::size_t column);
+    // One more place of a Windows-1252 byte the calculator shows otherwise (kShownOtherwise):
+    // the account names each distinct one, up to a few.
+    void noteShownOtherwise(std::uint8_t b, int line, std::size_t column);
     // Whether the cause has been noted.
     bool has(Cause cause) const {
         return cause == kReplaced ? !replaced_.empty() : causes_[cause].places != 0;
@@ -74,6 +80,7 @@ private:
     std::array<Place, kCauseCount> causes_{};
     std::vector<Place> replaced_;                           // kReplaced, one for each character
     std::unordered_map<char32_t, std::size_t> replacedAt_;  // where each character's is
+    std::vector<std::uint8_t> shownOtherwise_;              // kShownOtherwise: each byte, in order
 };
 
 // One warning line: the prefix, the place, how many more places, the text and CR LF.
@@ -100,6 +107,10 @@ void noteForcedEncoding(Warnings& warnings, const ForcedEncoding& forced, Encodi
 
 // Whether the calculator shows byte b as another character than Windows-1252 reads it.
 bool shownOtherwise(std::uint8_t b);
+
+// The character a Windows-1252 byte stands for; one of the five bytes the code page leaves
+// undefined stands for the C1 control of its value.
+char32_t cp1252Character(std::uint8_t b);
 
 // Notes each byte of a Windows-1252 line that the calculator shows otherwise; the line's first
 // byte is in column firstColumn.

@@ -1,6 +1,7 @@
 // The JavaScript side of web/js_value.h, inside the module emscripten builds: the values the
 // wrapper holds, by handle, and the page's three calls (convert, convertGroup, check), which hand
-// their arguments over as handles and take the answer back as a value.
+// their arguments over as handles and take the answer back as a value. convert's choices may carry
+// toMarkdown: true, and a calculator file is then read back into Markdown notes.
 var jsValues = [];
 var freeHandles = [];
 var stagedBytes = null;

@@ -235,7 +235,9 @@ emscripten::val answerOf(const pelmox::Outcome& outcome, const AccountText& acco
 // "Opening" line to the closing text (for people to read), the output's file name and bytes
 // (empty after a failure), every file written as [{name, bytes}] (split notes write one for
 // each part, a group read back one text for each document; the first is name and bytes), the
-// problems as check() lists them, and whether the input was a calculator file read back.
+// problems as check() lists them, and whether the input was a calculator file read back. With
+// choices.toMarkdown, a calculator file is read back into Markdown notes (NAME.md) instead of a
+// text (NAME.txt).
 emscripten::val convert(const std::string& fileName, const std::string& bytes,
                         const emscripten::val& choices) {
     const fs::path inFile = fs::u8path(fileName).filename();
@@ -254,8 +256,9 @@ emscripten::val convert(const std::string& fileName, const std::string& bytes,
     account.AppendText(pelmox::kOpeningPrefix + inFile.u8string() + pelmox::kOpeningSuffix);
     fs::path ofn;
     pelmox::Outcome outcome;
-    pelmox::doConv(pelmox::ConversionRequest(inFile, optionsFrom(choices)), input, account, ofn,
-                   outcome);
+    pelmox::ConversionRequest request(inFile, optionsFrom(choices));
+    request.toMarkdown = !choices["toMarkdown"].isUndefined() && choices["toMarkdown"].as<bool>();
+    pelmox::doConv(request, input, account, ofn, outcome);
     account.AppendText(pelmox::closingText(outcome.result));
     account.AppendText("\n");
     emscripten::val answer = answerOf(outcome, account, ofn);

@@ -165,15 +165,14 @@ TEST_F(CliTest, InputOptionChoosesLayoutOrMarkdown) {
         std::string said;  // a line the account holds
     };
     const Case cases[] = {
-        {quoted(layout), 5, "", "",
-         "Reason: the Markdown notes hold no heading, and each heading (# Title) starts a "
-         "card.\npelmox-cli --input=text reads the file as cards that start at lines beginning "
-         "with =.\n"},
+        {quoted(layout), 0, "x.y.v2y", " = A\rA\r",
+         "Warning: Line 2, column 1: the notes hold no heading, so they are one card titled by "
+         "their first line; each heading (# Title) starts a card.\n"},
         {"--input=text " + quoted(layout), 0, "x.y.v2y", "A\r", "Card title lines:\n  1: A\n"},
         {"--input auto " + quoted(notes), 5, "", "", "Folder: main\tFilename: # Milk\n"},
         {"--input=Markdown " + quoted(notes), 0, "main.notes.v2y", "Milk\r\xB7 Eggs\r",
-         "The notes are named after the file: main\\notes (the first line is no folder\\name "
-         "line).\n"},
+         "The notes are named after the file notes.txt: main\\notes (the first line is no "
+         "folder\\name line).\n"},
         {"--input md " + quoted(notes), 0, "main.notes.v2y", "Milk\r\xB7 Eggs\r",
          "Card title lines:\n  1: Milk\n"},
     };
@@ -316,9 +315,11 @@ TEST_F(CliTest, WarningsArePrintedBeforeTheTotalsAndTheRunSucceeds) {
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find(hostLines(
                   "  1: \xE2\x80\x9CZitat\xE2\x80\x9D\n"
-                  "Warning: Line 3, column 1 (and 1 more): the Windows-1252 character "
-                  "\xE2\x80\x9C (U+201C) shows on the calculator as \xCE\xA9 (U+03A9); saved as "
-                  "UTF-8, the file gives it as \".\n" +
+                  "Warning: Line 3, column 1 (and 1 more): the calculator shows Windows-1252 "
+                  "text otherwise: \xE2\x80\x9C (U+201C) as \xCE\xA9 (U+03A9), \xE2\x80\x9D "
+                  "(U+201D) as \xCF\x89 (U+03C9); save the file as UTF-8, or give the "
+                  "characters stand-ins: pelmox-cli --replace-missing puts a stand-in in each "
+                  "of these places.\n" +
                   kRule + "Got of 8 bytes of text data in 1 cards.\n")),
               std::string::npos)
         << run.out;
@@ -696,6 +697,39 @@ TEST_F(CliTest, TextEditorDocumentsAndGroups) {
     EXPECT_EQ(dir.names(), before);
 }
 
+// --to-markdown reads a NoteFolio file, a Text Editor document and a group file back as Markdown
+// notes beside them; the notes convert again into the same variable, and a text is refused.
+TEST_F(CliTest, ToMarkdownWritesNotesThatConvertAgain) {
+    const std::string layout = "notes\\lists\n=\nMilk *2*\n\xC2\xB7 Eggs\n=\nCall\n";
+    const fs::path text = dir / "lists.txt";
+    writeBytes(text, layout);
+    fs::create_directory(dir / "te");
+    writeBytes(dir / "te" / "lists.txt", layout);
+    ASSERT_EQ(cli(quoted(text)).status, 0);
+    ASSERT_EQ(cli("--kind=text " + quoted(dir / "te" / "lists.txt")).status, 0);
+    ASSERT_EQ(cli("--group=" + quoted(dir / "course") + " " + quoted(text)).status, 0);
+    const std::string notes = hostLines("main\\lists\n# Milk \\*2\\*\n- Eggs\n\n# Call\n");
+    for (const fs::path& file :
+         {dir / "notes.lists.v2y", dir / "te" / "notes.lists.v2t", dir / "course.v2g"}) {
+        const CliRun run = cli("--to-markdown " + quoted(file));
+        EXPECT_EQ(run.status, 0) << file << run.out;
+    }
+    EXPECT_TRUE(SameBytes(notes, readBytes(dir / "notes.lists.md")));
+    EXPECT_TRUE(SameBytes(notes, readBytes(dir / "te" / "notes.lists.md")));
+    EXPECT_TRUE(SameBytes(notes, readBytes(dir / "course.md")));  // a group of one
+
+    fs::create_directory(dir / "again");
+    fs::copy_file(dir / "notes.lists.md", dir / "again" / "lists.md");
+    ASSERT_EQ(cli(quoted(dir / "again" / "lists.md")).status, 0);
+    constexpr std::size_t kVariableData = 0x56;
+    EXPECT_TRUE(SameBytes(readBytes(dir / "notes.lists.v2y").substr(kVariableData),
+                          readBytes(dir / "again" / "main.lists.v2y").substr(kVariableData)));
+
+    const auto before = dir.names();
+    EXPECT_EQ(cli("--to-markdown " + quoted(text)).status, kNotNoteFolio);
+    EXPECT_EQ(dir.names(), before);
+}
+
 TEST_F(CliTest, KindAndGroupUsageErrors) {
     writeBytes(dir / "x.txt", "x\\y\n=\ncard\n");
     const struct {
@@ -707,6 +741,9 @@ TEST_F(CliTest, KindAndGroupUsageErrors) {
         {"--group= x.txt", "pelmox-cli: --group needs a name\n"},
         {"--to-text --group=g x.txt",
          "pelmox-cli: --group writes a group file, and --to-text reads files back: choose one\n"},
+        {"--to-markdown --group=g x.txt",
+         "pelmox-cli: --group writes a group file, and --to-markdown reads files back: choose "
+         "one\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = cli(c.args);

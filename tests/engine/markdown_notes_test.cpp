@@ -70,8 +70,9 @@ TEST_P(MarkdownCaseTest, GivesTheCardsOfItsHeadings) {
                                                  c.listing);
 }
 
-std::string named(const std::string& name) {
-    return "The notes are named after the file: main\\" + name +
+// The account's line that names the notes after their file.
+std::string named(const std::string& file, const std::string& name) {
+    return "The notes are named after the file " + file + ": main\\" + name +
            " (the first line is no folder\\name line).\r\n";
 }
 
@@ -93,46 +94,51 @@ INSTANTIATE_TEST_SUITE_P(
             "####### seven marks are text\n",
             "main.levels.v2y",
             "One\ra\r\0Two\r\0Three\r\0Four\r\0Five\r\0Six\r####### seven marks are text\r"s,
-            named("levels"),
+            named("levels.md", "levels"),
             titles("  1: One\n  2: Two\n  3: Three\n  4: Four\n  5: Five\n  6: Six\n") +
                 totals(64, 6)},
         MarkdownCase{"SetextHeadings", "setext.md",
                      "Title one\n=========\nx\n\nTitle two\n---\ny\n\n---\n", "main.setext.v2y",
-                     "Title one\rx\r\0Title two\ry\r\r---\r"s, named("setext"),
+                     "Title one\rx\r\0Title two\ry\r\r---\r"s, named("setext.md", "setext"),
                      titles("  1: Title one\n  2: Title two\n") + totals(30, 2)},
         MarkdownCase{"TextBeforeTheFirstHeadingIsComments", "front.md",
                      "These are *my* notes.\r\n\r\n# Card\r\ntext\r\n", "main.front.v2y",
-                     "Card\rtext\r", named("front"),
+                     "Card\rtext\r", named("front.md", "front"),
                      "File Comments:\n    These are my notes.\r\n    \r\n" +
                          titles("  1: Card\r\n") + totals(10, 1)},
         MarkdownCase{"InlineMarkupThatOnlyStyles", "markup.md",
                      "# **Bold** title\n**bold** and __strong__, *em* and _em_\n"
                      "`code` and [link](http://x.y \"t\") and ![alt text](p.png) \\*\n",
                      "main.markup.v2y",
-                     "Bold title\rbold and strong, em and em\rcode and link and alt text *\r",
-                     named("markup"), titles("  1: Bold title\n") + totals(67, 1)},
+                     "Bold title\rbold and strong, em and em\rcode and link and  *\r",
+                     named("markup.md", "markup"),
+                     titles("  1: Bold title\n") +
+                         "Warning: Line 3, column 39: the picture or embedded file p.png is left "
+                         "out: the notes take text alone.\r\n"
+                         "Warning: Line 3, column 13: a link's address is left out; its text "
+                         "stays.\r\n" +
+                         totals(59, 1)},
         MarkdownCase{"BulletsBecomeDots", "list.md",
                      "# List\n- one\n* two\n+ three\n  - nested **b**\n1. first\n", "main.list.v2y",
                      "List\r\xB7 one\r\xB7 two\r\xB7 three\r  \xB7 nested b\r1. first\r",
-                     named("list"), titles("  1: List\n") + totals(47, 1)},
+                     named("list.md", "list"), titles("  1: List\n") + totals(47, 1)},
         MarkdownCase{"FencedCodeKeepsItsLines", "code.md",
                      "# Code\n```python\nx = *a* + _b_\n    `q` [l](u)\n\n```\nafter\n",
                      "main.code.v2y", "Code\rx = *a* + _b_\r    `q` [l](u)\r\rafter\r",
-                     named("code"), titles("  1: Code\n") + totals(41, 1)},
+                     named("code.md", "code"), titles("  1: Code\n") + totals(41, 1)},
         MarkdownCase{"NoIntrawordEmphasisAndLoneStars", "physics.md",
                      "# Physics\nv_0 = x_1 + 2 * 3 * 4\nsnake_case_name\n", "main.physics.v2y",
-                     "Physics\rv_0 = x_1 + 2 * 3 * 4\rsnake_case_name\r", named("physics"),
-                     titles("  1: Physics\n") + totals(46, 1)},
-        MarkdownCase{"NameFromTheStemCutToEightCalculatorCharacters",
+                     "Physics\rv_0 = x_1 + 2 * 3 * 4\rsnake_case_name\r",
+                     named("physics.md", "physics"), titles("  1: Physics\n") + totals(46, 1)},
+        MarkdownCase{"NameFromTheFileNameAsTheCalculatorTakesIt",
                      "\xC3\x9C"
                      "bung\xE2\x82\xAC"
                      "2024.md",
-                     "# T\n",
-                     "main.\xC3\x9C"
-                     "bung202.v2y",
-                     "T\r",
+                     "# T\n", "main.ubung202.v2y", "T\r",
                      named("\xC3\x9C"
-                           "bung202"),
+                           "bung\xE2\x82\xAC"
+                           "2024.md",
+                           "ubung202"),
                      titles("  1: T\n") + totals(2, 1)},
         MarkdownCase{"NameLineKept", "whatever.md", "phys\\mech\nIntro\n# Card\ntext\n",
                      "phys.mech.v2y", "Card\rtext\r", "",
@@ -142,24 +148,73 @@ INSTANTIATE_TEST_SUITE_P(
         MarkdownCase{"Windows1252NotesAsALayoutFile",
                      "\xC3\x9C"
                      "bung.md",
-                     "# Caf\xE9\n- 5 \x80 **x**\n",
-                     "main.\xC3\x9C"
-                     "bung.v2y",
-                     "Caf\xE9\r\xB7 5 \x80 x\r",
+                     "# Caf\xE9\n- 5 \x80 **x**\n", "main.ubung.v2y", "Caf\xE9\r\xB7 5 \x80 x\r",
                      named("\xC3\x9C"
-                           "bung"),
+                           "bung.md",
+                           "ubung"),
                      titles("  1: Caf\xC3\xA9\n") +
-                         "Warning: Line 2, column 5: the Windows-1252 character \xE2\x82\xAC "
-                         "(U+20AC) shows on the calculator as \xCE\xB1 (U+03B1); the calculator "
-                         "has no \xE2\x82\xAC.\r\n" +
+                         "Warning: Line 2, column 5: the calculator shows Windows-1252 text "
+                         "otherwise: \xE2\x82\xAC (U+20AC) as \xCE\xB1 (U+03B1); save the file "
+                         "as UTF-8, or give the characters stand-ins: pelmox-cli "
+                         "--replace-missing puts a stand-in in each of these places.\r\n" +
                          totals(13, 1)},
         MarkdownCase{"LineStartingWithEqualsGetsASpace", "sums.md",
                      "= front\n# Sums\nx = 3 + 4\n= 7\n", "main.sums.v2y",
-                     "Sums\rx = 3 + 4\r = 7\r", named("sums"),
+                     "Sums\rx = 3 + 4\r = 7\r", named("sums.md", "sums"),
                      "File Comments:\n     = front\n" + titles("  1: Sums\n") +
                          "Warning: Line 4, column 1: a line that starts with = would start a "
                          "card, so a space goes before it.\r\n" +
-                         totals(20, 1)}),
+                         totals(20, 1)},
+        // Obsidian's properties stay comments, and the name line may follow them.
+        MarkdownCase{"FrontMatterThenTheNameLine", "obsidian.md",
+                     "---\ntitle: Mechanik\ntags: [physik, klasse10]\n---\nphys\\mech\n"
+                     "# Dynamik\nF = m a\n",
+                     "phys.mech.v2y", "Dynamik\rF = m a\r", "",
+                     "File Comments:\n    ---\n    title: Mechanik\n    tags: [physik, "
+                     "klasse10]\n    ---\n" +
+                         titles("  1: Dynamik\n") + totals(16, 1)},
+        MarkdownCase{"FrontMatterWithoutANameLine", "01-Mechanik.md",
+                     "---\r\ntags: x\r\n...\r\n# A\r\nb\r\n", "main.mechanik.v2y", "A\rb\r",
+                     named("01-Mechanik.md", "mechanik"),
+                     "File Comments:\n    ---\r\n    tags: x\r\n    ...\r\n" +
+                         titles("  1: A\r\n") + totals(4, 1)},
+        // Without a closing line, --- is Markdown's: here the underline of a heading.
+        MarkdownCase{"UnclosedFrontMatterIsMarkdown", "open.md", "---\n# A\nb\n", "main.open.v2y",
+                     "A\rb\r", named("open.md", "open"),
+                     "File Comments:\n    ---\n" + titles("  1: A\n") + totals(4, 1)},
+        MarkdownCase{"WikiLinksBecomeTheirLabel", "wiki.md",
+                     "# Links\nsee [[Dynamik]] and [[Kraft|die Kraft]]\n", "main.wiki.v2y",
+                     "Links\rsee Dynamik and die Kraft\r", named("wiki.md", "wiki"),
+                     titles("  1: Links\n") + totals(32, 1)},
+        // A line that holds only pictures goes; code keeps what looks like one.
+        MarkdownCase{"EmbedsAndPicturesAreLeftOutAndNamed", "bild.md",
+                     "# Weg\n![[weg-zeit.png]]\nvor ![Skizze](skizze.png) nach ![[a.png|100]]\n"
+                     "`![[code]]`\n",
+                     "main.bild.v2y", "Weg\rvor  nach \r![[code]]\r", named("bild.md", "bild"),
+                     titles("  1: Weg\n") +
+                         "Warning: Line 2, column 1 (and 2 more): the pictures and embedded "
+                         "files weg-zeit.png, skizze.png, a.png are left out: the notes take "
+                         "text alone.\r\n" +
+                         totals(25, 1)},
+        MarkdownCase{"LinkAddressesAreCountedOnce", "links.md",
+                     "# L\n[Pelmox](https://x.y) and [b][r]\n<http://auto.link>\n\n[r]: /c\n",
+                     "main.links.v2y", "L\rPelmox and b\rhttp://auto.link\r",
+                     named("links.md", "links"),
+                     titles("  1: L\n") +
+                         "Warning: Line 2, column 2 (and 1 more): 2 links' addresses are left "
+                         "out; their text stays.\r\n" +
+                         totals(32, 1)},
+        MarkdownCase{"TableRowsBecomeLines", "table.md",
+                     "# T\n\n| a | *b* |\n|---|:-:|\n| 1 | 2 |\n|  | x |\n| y |\n",
+                     "main.table.v2y", "T\r\ra | b\r1 | 2\r | x\ry | \r",
+                     named("table.md", "table"), titles("  1: T\n") + totals(25, 1)},
+        MarkdownCase{"NotesWithoutAHeadingAreOneCard", "plain.md", "\nonly *text*\n- second\n",
+                     "main.plain.v2y", "only text\r\xB7 second\r", named("plain.md", "plain"),
+                     "File Comments:\n    \n" + titles("  1: only text\n") +
+                         "Warning: Line 2, column 1: the notes hold no heading, so they are one "
+                         "card titled by their first line; each heading (# Title) starts a "
+                         "card.\r\n" +
+                         totals(19, 1)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Places in the account name the Markdown file's lines, also after a kept name line, front
@@ -236,9 +291,9 @@ TEST_F(MarkdownTest, InputKindDecidesOverTheExtension) {
     }
 }
 
-// Notes without a heading have no card: the layout's failure, and why.
-TEST_F(MarkdownTest, NotesWithoutAHeadingSayWhy) {
-    EXPECT_EQ(convert("only text\n", "plain.md"), kNoCards);
+// Notes of blank lines alone have no card: the layout's failure, and why.
+TEST_F(MarkdownTest, NotesOfBlankLinesSayWhy) {
+    EXPECT_EQ(convert("\n  \n", "plain.md"), kNoCards);
     EXPECT_NE(account.text.find("Reached end of file without finding any cards.\r\n"),
               std::string::npos);
     EXPECT_NE(account.text.find("Reason: the Markdown notes hold no heading, and each heading "

@@ -302,15 +302,72 @@ TEST_F(ReplaceMissingTest, WithoutTheRequestResultNineAsBefore) {
 }
 
 // Windows-1252 files have no character the calculator lacks: the request changes nothing.
-TEST_F(ReplaceMissingTest, Windows1252FilesAreAsWithout) {
+TEST_F(ReplaceMissingTest, Windows1252FilesAreAsTheSameTextInUtf8) {
     const std::string input = "x\\y\n=\n\x80 \xBD \x93q\x94\n";
     ASSERT_EQ(convert(input, {}), kConverted);
-    const std::string without = account.text;
-    const std::string file = readBytes(ofn);
+    EXPECT_TRUE(SameBytes(expectedFile("y", 1, "\x80 \xBD \x93q\x94\r"), readBytes(ofn)));
     ASSERT_EQ(convert(input), kConverted);
-    EXPECT_EQ(account.text, without);
+    const std::vector<std::string> asWindows1252 = warnings();
+    const std::string file = readBytes(ofn);
+    EXPECT_TRUE(SameBytes(expectedFile("y", 1, "EUR 1/2 \"q\"\r"), file));
+    ASSERT_EQ(convert("x\\y\n=\n\xE2\x82\xAC \xC2\xBD \xE2\x80\x9Cq\xE2\x80\x9D\n"), kConverted);
     EXPECT_TRUE(SameBytes(file, readBytes(ofn)));
-    EXPECT_TRUE(SameBytes(expectedFile("y", 1, "\x80 \xBD \x93q\x94\r"), file));
+    EXPECT_EQ(asWindows1252, warnings());
+}
+
+// A Windows-1252 file takes the same stand-ins as the same text in UTF-8: a character the
+// calculator lacks gets its stand-in with a warning, one it has elsewhere becomes that byte,
+// and the bytes the code page leaves undefined get "?".
+TEST_F(ReplaceMissingTest, Windows1252TakesTheStandInsOfUtf8) {
+    struct Case {
+        std::string byte;
+        std::string bytes;    // what the calculator gets
+        std::string warning;  // none where the calculator has the character
+    };
+    const Case cases[] = {
+        {"\x80", "EUR", replacedWarning(3, 2, "\xE2\x82\xAC", "20AC", "EUR")},
+        {"\xBD", "1/2", replacedWarning(3, 2, "\xC2\xBD", "00BD", "1/2")},
+        {"\x84", "\"", replacedWarning(3, 2, "\xE2\x80\x9E", "201E", "\"")},
+        {"\x95", "\xB7", replacedWarning(3, 2, "\xE2\x80\xA2", "2022", "\xC2\xB7")},
+        {"\x99", "TM", replacedWarning(3, 2, "\xE2\x84\xA2", "2122", "TM")},
+        {"\x81", "?", replacedWarning(3, 2, "\xC2\x81", "0081", "?")},
+        {"\x85", "\xA0", ""},  // … is the calculator's 0xA0
+        {"\x93", "\"", ""},
+        {"\x96", "-", ""},
+        {"\x97", "-", ""},
+        {"\xE9", "\xE9", ""},
+        {"\xBB", "\x16", ""},  // the input format's store arrow, as without stand-ins
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(convert("x\\y\n=\na" + c.byte + "b\n"), kConverted) << c.bytes;
+        EXPECT_TRUE(SameBytes(expectedFile("y", 1, "a" + c.bytes + "b\r"), readBytes(ofn)))
+            << c.bytes;
+        EXPECT_EQ(warnings(), c.warning.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{c.warning})
+            << c.bytes;
+    }
+    // In the name too, where the stand-in counts toward the 8 characters.
+    ASSERT_EQ(convert("x\\a\x80\n=\nq\n"), kConverted) << account.text;
+    EXPECT_TRUE(SameBytes(expectedFile("aEUR", 1, "q\r"), readBytes(ofn)));
+    EXPECT_EQ(warnings(),
+              std::vector<std::string>{replacedWarning(1, 4, "\xE2\x82\xAC", "20AC", "EUR")});
+}
+
+// Without stand-ins, a Windows-1252 file converts as it always has, and one warning names each
+// distinct character the calculator shows otherwise, five of them, and counts the rest.
+TEST_F(ReplaceMissingTest, Windows1252WithoutStandInsNamesFiveCharacters) {
+    const std::string cards = "\x80\x82\x80\x83\x84\x85\x86\x87\r";
+    ASSERT_EQ(convert("x\\y\n=\n\x80\x82\x80\x83\x84\x85\x86\x87\n", {}), kConverted);
+    EXPECT_TRUE(SameBytes(expectedFile("y", 1, cards), readBytes(ofn)));
+    EXPECT_EQ(warnings(),
+              std::vector<std::string>{
+                  "Warning: Line 3, column 1 (and 7 more): the calculator shows Windows-1252 "
+                  "text otherwise: \xE2\x82\xAC (U+20AC) as \xCE\xB1 (U+03B1), \xE2\x80\x9A "
+                  "(U+201A) as \xCE\x93 (U+0393), \xC6\x92 (U+0192) as \xCE\xB3 (U+03B3), "
+                  "\xE2\x80\x9E (U+201E) as \xCE\x94 (U+0394), \xE2\x80\xA6 (U+2026) as \xCE\xB4 "
+                  "(U+03B4) and 2 more; save the file as UTF-8, or give the characters "
+                  "stand-ins: pelmox-cli --replace-missing puts a stand-in in each of these "
+                  "places.\r"});
 }
 
 }  // namespace

@@ -477,21 +477,30 @@ TEST_F(Utf8ConversionTest, WarningsSayWhatChangesAndTheBytesStay) {
     const std::string kMayRefuse = "; the link software or the calculator may refuse it.\r\n";
     const Warned cases[] = {
         {"quotes and a dash in Windows-1252", "notes\\quote\n=\n\x93Zitat\x94 \x96 ok\n",
-         "Warning: Line 3, column 1 (and 2 more): the Windows-1252 character \xE2\x80\x9C "
-         "(U+201C) shows on the calculator as \xCE\xA9 (U+03A9); saved as UTF-8, the file gives "
-         "it as \".\r\n",
+         "Warning: Line 3, column 1 (and 2 more): the calculator shows Windows-1252 text "
+         "otherwise: \xE2\x80\x9C (U+201C) as \xCE\xA9 (U+03A9), \xE2\x80\x9D (U+201D) as "
+         "\xCF\x89 (U+03C9), \xE2\x80\x93 (U+2013) as \xE2\x84\xAF (U+212F); save the file as "
+         "UTF-8, or give the characters stand-ins: pelmox-cli "
+         "--replace-missing puts a stand-in in each of these places.\r\n",
          "notes.quote.v2y", "quote", 1, "\x93Zitat\x94 \x96 ok\r"},
         {"fractions the calculator lacks", "frac\n=\n\xBD \xBC \xBE\n",
-         "Warning: Line 3, column 1 (and 2 more): the Windows-1252 character \xC2\xBD (U+00BD) "
-         "shows on the calculator as \xE2\x88\xAB (U+222B); the calculator has no \xC2\xBD.\r\n",
+         "Warning: Line 3, column 1 (and 2 more): the calculator shows Windows-1252 text "
+         "otherwise: \xC2\xBD (U+00BD) as \xE2\x88\xAB (U+222B), \xC2\xBC (U+00BC) as "
+         "\xE2\x88\x82 (U+2202), \xC2\xBE (U+00BE) as \xE2\x88\x9E (U+221E); save the file as "
+         "UTF-8, or give the characters stand-ins: pelmox-cli "
+         "--replace-missing puts a stand-in in each of these places.\r\n",
          "main.frac.v2y", "frac", 1, "\xBD \xBC \xBE\r"},
         {"an ellipsis the calculator has elsewhere", "x\\y\n=\nok\nwait\x85\n",
-         "Warning: Line 4, column 5: the Windows-1252 character \xE2\x80\xA6 (U+2026) shows on "
-         "the calculator as \xCE\xB4 (U+03B4); saved as UTF-8, the file keeps \xE2\x80\xA6.\r\n",
+         "Warning: Line 4, column 5: the calculator shows Windows-1252 text otherwise: "
+         "\xE2\x80\xA6 (U+2026) as \xCE\xB4 (U+03B4); save the file as UTF-8, or give the "
+         "characters stand-ins: pelmox-cli "
+         "--replace-missing puts a stand-in in each of these places.\r\n",
          "x.y.v2y", "y", 1, "ok\rwait\x85\r"},
         {"a byte the code page leaves undefined, in the name", "x\\a\x81\n=\nq\n",
-         "Warning: Line 1, column 4: the byte 0x81, which Windows-1252 leaves undefined, shows "
-         "on the calculator as \xCE\xB2 (U+03B2).\r\n",
+         "Warning: Line 1, column 4: the calculator shows Windows-1252 text otherwise: the "
+         "byte 0x81 (undefined in Windows-1252) as \xCE\xB2 (U+03B2); save the file as UTF-8, or "
+         "give the characters stand-ins: pelmox-cli "
+         "--replace-missing puts a stand-in in each of these places.\r\n",
          "x.a\xC2\x81.v2y", "a\x81", 1, "q\r"},
         {"\xC2\xBB and \xC2\xAE in Windows-1252 are the stand-ins",
          "x\\y\n=\n2\xBB"
@@ -550,9 +559,10 @@ TEST_F(Utf8ConversionTest, WarningsSayWhatChangesAndTheBytesStay) {
         {"each cause once, in a fixed order",
          "1a\\y\n=\n\x93"
          "a\0b\n\x94\n"s,
-         "Warning: Line 3, column 1 (and 1 more): the Windows-1252 character \xE2\x80\x9C "
-         "(U+201C) shows on the calculator as \xCE\xA9 (U+03A9); saved as UTF-8, the file gives "
-         "it as \".\r\n"
+         "Warning: Line 3, column 1 (and 1 more): the calculator shows Windows-1252 text "
+         "otherwise: \xE2\x80\x9C (U+201C) as \xCE\xA9 (U+03A9), \xE2\x80\x9D (U+201D) as "
+         "\xCF\x89 (U+03C9); save the file as UTF-8, or give the characters stand-ins: pelmox-cli "
+         "--replace-missing puts a stand-in in each of these places.\r\n"
          "Warning: Line 3, column 3: a zero byte ends the line there: the rest of the line is "
          "dropped.\r\n"
          "Warning: Line 1, column 1: the folder name \"1a\" starts with a digit" +
