@@ -12,6 +12,7 @@
 #include "engine/conversion.h"
 #include "engine/group_road.h"
 #include "engine/model_facts.h"
+#include "engine/office/document_notes.h"
 #include "engine/option_names.h"
 
 namespace {
@@ -27,7 +28,8 @@ constexpr char kUsageHead[] =
     "       pelmox-cli [OPTION]... [--kind=text] --group=NAME FILE...\n"
     "       pelmox-cli --to-text FILE...\n"
     "       pelmox-cli --help | --version\n"
-    "Converts each card text or Markdown FILE into a NoteFolio document beside it, and\n";
+    "Converts each card text, Markdown, Word or OpenDocument FILE into a NoteFolio document\n"
+    "beside it, and\n";
 constexpr char kUsageNaming[] =
     "No file is ever replaced: a name that is taken gets the time stamp of the run, and\n"
     "then a counter (-2, -3, ...) after it.\n"
@@ -43,12 +45,14 @@ constexpr char kUsageOptions[] =
     "                     ASCII, else Windows-1252 (the default)\n"
     "  --encoding utf-8 | --encoding windows-1252 | --encoding utf-16   read every file so\n"
     "                     (UTF-16 without a byte-order mark is read as little-endian)\n"
-    "  --input auto       a .md or .markdown FILE as Markdown notes, any other as cards\n"
-    "                     (the default)\n"
+    "  --input auto       a .md or .markdown FILE as Markdown notes, a .docx or .odt as a\n"
+    "                     document, any other as cards (the default)\n"
     "  --input text       every FILE as cards: a name line, comments, and a card at each\n"
     "                     line that starts with =\n"
     "  --input markdown   every FILE as Markdown notes: a card at each heading, the text\n"
     "                     before the first heading as comments, markup left out\n"
+    "  --input document   every FILE as a Word (.docx) or OpenDocument (.odt) document: a\n"
+    "                     card at each heading, as Markdown\n"
     "  --keep-folder      store the document in the name line's FOLDER on the calculator\n"
     "                     (without it, in main)\n"
     "  --replace-missing  give a character the calculator lacks a stand-in (EUR for the\n"
@@ -177,6 +181,7 @@ bool chosen(std::string_view option, const std::string& spelled, const std::opti
 }
 
 int run(const std::vector<std::filesystem::path>& paths) {
+    pelmox::readDocuments();
     std::vector<std::string> args;
     for (const std::filesystem::path& path : paths) {
         args.push_back(path.u8string());
