@@ -224,15 +224,16 @@ private:
         if (format.none) {
             return {};
         }
+        // An item starts the numbers of the levels below it again, a bullet's too.
+        std::vector<int>& counters = counters_[numId];
+        counters.resize(kMaxLevels, 0);
+        std::fill(counters.begin() + level + 1, counters.end(), 0);
         std::string marker(static_cast<std::size_t>(2 * level), ' ');
         if (format.bullet) {
             return marker + kBullet;
         }
-        std::vector<int>& counters = counters_[numId];
-        counters.resize(kMaxLevels, 0);
         int& counter = counters[static_cast<std::size_t>(level)];
         counter = counter == 0 ? format.start : counter + 1;
-        std::fill(counters.begin() + level + 1, counters.end(), 0);
         return marker + std::to_string(counter) + ". ";
     }
 
