@@ -198,7 +198,7 @@ int writeGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
     };
     OutputName name(ofn, time);
     OutputFile out(ofn);
-    if (!out.create(Temporary::kUnnamed)) {
+    if (!out.create(temporaryFor(request.replace))) {
         ofn = name.avoidClash(outBox);
         return answer(refuseFor(outBox, kCreateFailed, ofn, out.error()));
     }
@@ -208,9 +208,10 @@ int writeGroup(const GroupRequest& request, TextSink& outBox, fs::path& ofn) {
     }
     const std::string settled =
         fillIn("Group file of %d bytes.\r\n", {std::to_string(group.size())});
-    if (!commitNamed(name, out, ofn, outBox, settled)) {
+    if (!commitNamed(name, out, ofn, outBox, settled, request.replace)) {
         return answer(refuseFor(outBox, kWriteFailed, ofn, out.error()));
     }
+    written.replaced = out.replaced();
     return answer(kConverted);
 }
 

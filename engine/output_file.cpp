@@ -220,6 +220,33 @@ bool OutputFile::linkUnnamed() {
 #endif
 }
 
+bool OutputFile::replaceOlder() {
+    if (unnamed_) {
+        return false;  // a link never replaces: the caller stages a named temporary instead
+    }
+    if (fd_ >= 0) {
+        errno = 0;
+        closed_ = closeFile(fd_) == 0;
+        fd_ = -1;
+        if (!closed_) {
+            return fail(lastError());
+        }
+    }
+    if (!closed_) {
+        return false;
+    }
+    // rename(2), and MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows: the target names
+    // the older file until the moment it names the new one.
+    std::error_code ec;
+    fs::rename(temp_, target_, ec);
+    if (ec) {
+        return fail(ec);
+    }
+    committed_ = true;
+    replaced_ = true;
+    return true;
+}
+
 bool OutputFile::commit() {
     taken_ = false;
     if (unnamed_) {

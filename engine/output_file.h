@@ -40,6 +40,11 @@ public:
     // name, so that the caller may commit under another one.
     bool commit();
     bool taken() const { return taken_; }
+    // Gives a named temporary the target's name in one rename that replaces the file there, as
+    // the user asked: the name is never without a whole file. False when the temporary is an
+    // unnamed one or the rename fails (the target is then untouched).
+    bool replaceOlder();
+    bool replaced() const { return replaced_; }
     // Names another target for the next commit, in the same directory.
     void retarget(std::filesystem::path target);
     // Why the last step failed, as the system said it; empty when it did not say.
@@ -57,6 +62,7 @@ private:
     bool unnamed_ = false;  // an O_TMPFILE file: no temp_, and fd_ open until it is linked
     bool committed_ = false;
     bool taken_ = false;
+    bool replaced_ = false;
     std::error_code error_;
 };
 

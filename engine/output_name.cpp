@@ -56,8 +56,21 @@ const fs::path& OutputName::moveOn(TextSink& outBox, int first) {
     return path_;
 }
 
+Temporary temporaryFor(bool replace) {
+    return replace ? Temporary::kNamed : Temporary::kUnnamed;
+}
+
 bool commitNamed(OutputName& name, OutputFile& out, fs::path& ofn, TextSink& outBox,
-                 std::string_view settled) {
+                 std::string_view settled, bool replace) {
+    std::error_code ec;
+    if (replace && fs::is_regular_file(fs::symlink_status(name.path(), ec)) && out.replaceOlder()) {
+        outBox.AppendText(fillIn("Replaced %s.\r\n", {name.path().u8string()}));
+        if (!settled.empty()) {
+            outBox.AppendText(settled);
+        }
+        return true;
+    }
+    // Nothing to replace, or what is there is no file to replace: named as without the choice.
     const bool free = out.commit();
     if (!free) {
         ofn = name.avoidClash(outBox);

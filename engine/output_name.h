@@ -45,8 +45,14 @@ private:
 // with no look beforehand; otherwise moves on as avoidClash does, saying so, and commits under
 // the first free name, which ofn then holds. `settled` goes to the account once the name is
 // known, after the lines about names passed over. False when the commit fails otherwise.
+// With `replace`, a regular file at the wanted name is replaced instead (out must be a named
+// temporary), and the account says "Replaced NAME."; anything else there is passed over still.
 bool commitNamed(OutputName& name, OutputFile& out, std::filesystem::path& ofn, TextSink& outBox,
-                 std::string_view settled);
+                 std::string_view settled, bool replace = false);
+
+// The temporary a writer stages for a file: unnamed where it can be, but named where the user
+// asked to replace an older file, since a link never replaces.
+Temporary temporaryFor(bool replace);
 
 // Commits out under the name's current path, or, when another file took that path since it
 // was chosen, under the next free one, which ofn then holds. False when the commit fails

@@ -2,6 +2,9 @@
 // group read back): every file is staged whole as an exclusive temporary beside its target
 // before any takes its name; then each takes its name in turn, or the first free one after it,
 // never replacing a file; when one cannot, every file named before it is taken back.
+// Where the user asked to replace older files, each file takes its wanted name over the file
+// there; a taken-back file then gives the name back to the older file, kept meanwhile under a
+// second link where the file system has links.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +24,8 @@ namespace pelmox {
 
 class OutputSet {
 public:
-    OutputSet() = default;
-    ~OutputSet();  // every temporary that took no name goes
+    explicit OutputSet(bool replace = false) : replace_(replace) {}
+    ~OutputSet();  // every temporary that took no name goes, and every older file's spare link
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
 
@@ -45,17 +48,22 @@ public:
     // Names the staged file `at` as commitNamed does, with `settled` in the account once its
     // name is known. False when it cannot be named: every file named before it is taken back.
     bool name(std::size_t at, TextSink& outBox, std::string_view settled);
+    // Whether the named file `at` took the place of an older one.
+    bool replaced(std::size_t at) const { return files_[at].out->replaced(); }
 
 private:
     struct Staged {
         OutputName name;
         std::unique_ptr<OutputFile> out;
         std::filesystem::path path;
+        std::filesystem::path older;  // a second link to the file it replaces, while the set may
+                                      // still be taken back
         bool named = false;
     };
     void takeBack();
 
     std::vector<Staged> files_;
+    bool replace_ = false;
     bool failedCreating_ = false;
     std::error_code error_;
 };

@@ -183,7 +183,7 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
     };
     OutputName name(ofn, request.clock());
     OutputFile out(ofn);
-    if (!out.create(Temporary::kUnnamed)) {
+    if (!out.create(temporaryFor(request.replace))) {
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kCreateFailed, ofn, out.error()));
     }
@@ -191,9 +191,10 @@ int writeDocument(const ConversionRequest& request, const ReadDocument& document
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
-    if (!commitNamed(name, out, ofn, outBox, {})) {
+    if (!commitNamed(name, out, ofn, outBox, {}, request.replace)) {
         return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
+    written.replaced = out.replaced();
     outBox.AppendText(wroteLine(text));
     return answer(kConverted);
 }
@@ -295,7 +296,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
     // its name, and a failure to name one takes back the texts named before it.
     const std::string sourceName = inFile.filename().u8string();
     std::vector<NoteFolioText> texts(members.size());
-    OutputSet written;
+    OutputSet written(request.replace);
     // The answer names every text: written once all are, none where the group failed.
     std::vector<WrittenFile> answered;
     auto answerTexts = [&](int result) {
@@ -305,13 +306,14 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
         }
         return result;
     };
-    auto answerText = [&](const ReadVariable& variable, const fs::path& path) {
+    auto answerText = [&](const ReadVariable& variable, const fs::path& path) -> WrittenFile& {
         WrittenFile& file = answered.emplace_back();
         file.kind = WrittenFile::kText;
         file.folder = calculatorText(variable.folder);
         file.name = calculatorText(variable.name);
         file.path = path;
         file.clashed = path != textPath(file.folder, file.name);
+        return file;
     };
     for (std::size_t at = 0; at < members.size(); ++at) {
         const Member& member = members[at];
@@ -342,7 +344,7 @@ int readBackGroup(const ConversionRequest& request, const std::vector<std::uint8
         }
         accountDocument(member.document, texts[at], inFile, written.path(staged), outBox, {});
         const bool named = written.name(staged, outBox, {});
-        answerText(variable, written.path(staged));
+        answerText(variable, written.path(staged)).replaced = named && written.replaced(staged);
         if (!named) {
             ofn = written.path(staged);
             return answerTexts(rejectFor(outBox, kWriteFailed, ofn, written.error()));

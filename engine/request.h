@@ -33,6 +33,9 @@ struct ConversionOptions {
         false;           // a character the calculator lacks gets a stand-in, with a warning
     bool split = false;  // notes past one variable's limits become several variables
     VariableKind kind = VariableKind::kNoteFolio;
+    // The new file takes its plain name even where an older file has it, replacing that file in
+    // one rename; without it no file is ever replaced.
+    bool replace = false;
 };
 
 struct ConversionRequest : ConversionOptions {
@@ -42,7 +45,8 @@ struct ConversionRequest : ConversionOptions {
 
     std::filesystem::path input;
     LocalClock clock;
-    bool toText = false;  // read back only, and refuse whatever is no NoteFolio file
+    bool toText = false;      // read back only, and refuse whatever is no NoteFolio file
+    bool toMarkdown = false;  // read back as Markdown notes, NAME.md
 };
 
 }  // namespace pelmox

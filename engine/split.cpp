@@ -180,8 +180,11 @@ bool needsSplit(const CardText& cards) {
 }
 
 PartName partName(std::string_view name, Encoding encoding, int number, int parts) {
-    const std::string digits = std::to_string(number);
-    const std::size_t widest = std::to_string(parts).size();
+    // A name that ends in a digit would run into the number (jahr25 and 1 read as jahr251):
+    // a "_" keeps them apart. A digit is the same byte in both encodings.
+    const bool endsInDigit = !name.empty() && name.back() >= '0' && name.back() <= '9';
+    const std::string digits = (endsInDigit ? "_" : "") + std::to_string(number);
+    const std::size_t widest = std::to_string(parts).size() + (endsInDigit ? 1 : 0);
     const std::size_t room = widest < kMaxNameLength ? kMaxNameLength - widest : 0;
     PartName part;
     if (encoding == Encoding::kUtf8) {

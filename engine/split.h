@@ -36,7 +36,8 @@ struct SplitPart {
 };
 
 // The name of part `number` of `parts`: the name's first characters and the number, within
-// kMaxNameLength calculator characters. `name` holds the name line's variable name as the input
+// kMaxNameLength calculator characters; a "_" before the number where the name ends in a
+// digit (jahr25_1). `name` holds the name line's variable name as the input
 // spells it, read in `encoding`.
 struct PartName {
     std::string host;

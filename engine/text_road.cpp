@@ -317,7 +317,7 @@ std::string slashReason(const std::string& line, bool folderGiven) {
 // when it is complete; a name that another file has is passed over. A failure names the file
 // the output would have been, after the names passed over.
 int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs::path& ofn,
-                TextSink& outBox, WrittenFile& written) {
+                TextSink& outBox, WrittenFile& written, bool replace) {
     const fs::path wanted = ofn;
     auto answer = [&](int result) {
         written.path = ofn;
@@ -327,7 +327,7 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
         return result;
     };
     OutputFile out(ofn);
-    if (!out.create(Temporary::kUnnamed)) {
+    if (!out.create(temporaryFor(replace))) {
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kCreateFailed, ofn, out.error()));
     }
@@ -335,9 +335,10 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
         ofn = name.avoidClash(outBox);
         return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
-    if (!commitNamed(name, out, ofn, outBox, checksumLine(file, size))) {
+    if (!commitNamed(name, out, ofn, outBox, checksumLine(file, size), replace)) {
         return answer(rejectFor(outBox, kWriteFailed, ofn, out.error()));
     }
+    written.replaced = out.replaced();
     return answer(kConverted);
 }
 
@@ -345,7 +346,8 @@ int writeOutput(const std::uint8_t* file, std::size_t size, OutputName& name, fs
 // a failure leaves no part behind; a part whose name is taken takes the time-stamped one, as a
 // single file does. ofn ends on the first part's file.
 int writeParts(const TextFile& built, const fs::path& directory, const std::string& extension,
-               TextSink& outBox, fs::path& ofn, const WrittenFile& each) {
+               TextSink& outBox, fs::path& ofn, const WrittenFile& each, bool replace) {
+    OutputSet parts(replace);
     // The answer names every part: written once all are, otherwise the part that failed.
     auto answerPart = [&](std::size_t at, const fs::path& path, bool written) {
         WrittenFile part = each;
@@ -353,10 +355,10 @@ int writeParts(const TextFile& built, const fs::path& directory, const std::stri
         part.name = built.parts[at].name;
         part.part = static_cast<int>(at + 1);
         part.written = written;
+        part.replaced = written && parts.replaced(at);
         part.clashed = path != besideInput(directory, built.folder + "." + part.name + extension);
         outBox.AddFile(part);
     };
-    OutputSet parts;
     std::vector<std::vector<std::uint8_t>> files;
     files.reserve(built.parts.size());
     for (std::size_t at = 0; at < built.parts.size(); ++at) {
@@ -603,7 +605,8 @@ int convertText(const ConversionRequest& request, LineReader& reader, ByteSource
     written.folder = built.folder;
     written.name = built.name;
     if (!built.parts.empty()) {
-        return writeParts(built, request.input.parent_path(), extension, outBox, ofn, written);
+        return writeParts(built, request.input.parent_path(), extension, outBox, ofn, written,
+                          request.replace);
     }
     OutputName outputName(ofn, built.time);
     if (!isPlainFileName(built.folder + "." + built.name + extension)) {
@@ -616,7 +619,8 @@ int convertText(const ConversionRequest& request, LineReader& reader, ByteSource
         more.reason = reasonLineFor(slashReason(built.name, built.folderGiven));
         return reject(outBox, kCreateFailed, shown(ofn), more);
     }
-    return writeOutput(built.bytes(), built.size, outputName, ofn, outBox, written);
+    return writeOutput(built.bytes(), built.size, outputName, ofn, outBox, written,
+                       request.replace);
 }
 
 }  // namespace pelmox

@@ -781,5 +781,116 @@ TEST_F(CliTest, ForcedWindows1252OnUtf8IsWarned) {
         test::ReadsBackAs(dir / "notes.de.v2y", Model::kVoyage200, "de", 1, "wir m\xC3\xB6gen\r"));
 }
 
+// The help is the manual's list of options: docs/command-line.md holds it under
+// "$ pelmox-cli --help", line for line, and no line of it is wider than a terminal's 80 columns.
+TEST_F(CliTest, HelpFitsEightyColumnsAndIsTheManualsList) {
+    const CliRun run = cli("--help");
+    ASSERT_EQ(run.status, 0);
+    std::string help = run.out;
+    help.erase(std::remove(help.begin(), help.end(), '\r'), help.end());
+    std::size_t start = 0;
+    for (std::size_t end = help.find('\n'); end != std::string::npos;
+         start = end + 1, end = help.find('\n', start)) {
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    }
+
+    std::string manual = readBytes(fs::path(PELMOX_DOCS) / "command-line.md");
+    manual.erase(std::remove(manual.begin(), manual.end(), '\r'), manual.end());
+    const std::string prompt = "    $ pelmox-cli --help\n";
+    const std::size_t at = manual.find(prompt);
+    ASSERT_NE(at, std::string::npos);
+    std::string listed;
+    for (std::size_t line = at + prompt.size(); manual.compare(line, 4, "    ") == 0;) {
+        const std::size_t end = manual.find('\n', line);
+        listed += manual.substr(line + 4, end + 1 - line - 4);
+        line = end + 1;
+    }
+    EXPECT_TRUE(SameBytes(help, listed));
+}
+
+// A file for each calculator named, each as a run for that calculator alone writes it: the
+// Voyage 200's is the fixture, the TI-89's the fixture with the TI-89's signature.
+TEST_F(CliTest, SeveralCalculatorsOneFileEach) {
+    const fs::path a = copyOf("shopping.txt", "a.txt");
+    const std::string fixture = readBytes(fs::path(PELMOX_TEST_DATA) / "shopping.v2y");
+    const std::string ti89 = "**TI89**" + fixture.substr(8);
+    const std::string ti92plus = fixture;  // the same signature as the Voyage 200's
+    auto labelled = [](std::string written, const std::string& expected) {
+        if (written.size() == expected.size()) {
+            written.replace(0x12, 21, expected, 0x12, 21);  // the time in the comment label
+        }
+        return written;
+    };
+    struct Case {
+        std::string models;
+        std::vector<std::pair<std::string, const std::string*>> files;
+    };
+    const Case cases[] = {
+        {"ti89,v200", {{"notes.lists.89y", &ti89}, {"notes.lists.v2y", &fixture}}},
+        {"all",
+         {{"notes.lists.v2y", &fixture},
+          {"notes.lists.9xy", &ti92plus},
+          {"notes.lists.89y", &ti89}}},
+        {"TI-89,89t", {{"notes.lists.89y", &ti89}}},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli("--model=" + c.models + " " + quoted(a));
+        EXPECT_EQ(run.status, 0) << c.models << run.out;
+        std::size_t from = 0;
+        for (const auto& [name, expected] : c.files) {
+            // The account names each file, in the order the calculators were named.
+            const std::string converting =
+                hostLines("Converting " + a.u8string() + " => " + (dir / name).u8string() + "\n");
+            const std::size_t at = run.out.find(converting, from);
+            EXPECT_NE(at, std::string::npos) << c.models << ": " << name << "\n" << run.out;
+            from = at == std::string::npos ? from : at;
+            EXPECT_TRUE(SameBytes(*expected, labelled(readBytes(dir / name), *expected)))
+                << c.models << ": " << name;
+            fs::remove(dir / name);
+        }
+        std::size_t openings = 0;
+        for (std::size_t at = run.out.find("Opening "); at != std::string::npos;
+             at = run.out.find("Opening ", at + 1)) {
+            ++openings;
+        }
+        EXPECT_EQ(openings, c.files.size()) << c.models;
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a.txt"});
+
+    // A group for each calculator.
+    const fs::path b = dir / "b.txt";
+    writeBytes(b, "x\\y\n=\ncard\n");
+    const CliRun grouped = cli("--model=v200,ti89 --group=" + quoted(dir / "course") + " " +
+                               quoted(a) + " " + quoted(b));
+    EXPECT_EQ(grouped.status, 0) << grouped.out;
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"a.txt", "b.txt", "course.89g", "course.v2g"}));
+    const std::string v2g = readBytes(dir / "course.v2g");
+    const std::string g89 = readBytes(dir / "course.89g");
+    EXPECT_EQ(v2g.size(), 175u);
+    EXPECT_TRUE(SameBytes("**TI89**" + v2g.substr(8), labelled(g89, v2g)));
+
+    // A file that fails is not tried for the next calculator: one account of it, one status.
+    const CliRun missing = cli("--model=all " + quoted(dir / "none.txt"));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out.find("Opening "), missing.out.rfind("Opening ")) << missing.out;
+}
+
+// Split notes whose name ends in a digit: a "_" before each part's number.
+TEST_F(CliTest, PartNamesKeepANumberedNameApart) {
+    std::string notes = "physik\\jahr2526\n";
+    for (int card = 1; card <= 256; ++card) {
+        notes += "=\ncard " + std::to_string(card) + "\n";
+    }
+    const fs::path input = dir / "notes.txt";
+    writeBytes(input, notes);
+    const CliRun run = cli("--split " + quoted(input));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"notes.txt", "physik.jahr25_1.v2y",
+                                                     "physik.jahr25_2.v2y"}));
+    EXPECT_TRUE(test::ReadsBackAs(dir / "physik.jahr25_2.v2y", Model::kVoyage200, "jahr25_2", 1,
+                                  "card 256\r"));
+}
+
 }  // namespace
 }  // namespace pelmox

@@ -373,6 +373,36 @@ TEST(SplitNames, APartNeverReplacesAFile) {
     EXPECT_EQ(ofn, dir / "notes.physik1.v2y");
 }
 
+// A part's number comes after the name, cut to fit 8 characters with it; a name that ends in a
+// digit gets a "_" before the number, so that jahr25 part 1 does not read as jahr251.
+TEST(SplitNames, PartNumberStaysApartFromADigit) {
+    struct Case {
+        const char* name;
+        Encoding encoding;
+        int number;
+        int parts;
+        const char* host;
+        const char* calculator;
+    };
+    const Case cases[] = {
+        {"physik", Encoding::kUtf8, 1, 2, "physik1", "physik1"},
+        {"langname", Encoding::kUtf8, 1, 2, "langnam1", "langnam1"},
+        {"langname", Encoding::kUtf8, 3, 12, "langna3", "langna3"},
+        {"jahr2526", Encoding::kUtf8, 1, 2, "jahr25_1", "jahr25_1"},
+        {"jahr25", Encoding::kUtf8, 2, 2, "jahr25_2", "jahr25_2"},
+        {"jahr25", Encoding::kWindows1252, 10, 12, "jahr2_10", "jahr2_10"},
+        {"a1", Encoding::kUtf8, 3, 3, "a1_3", "a1_3"},
+        {"x9", Encoding::kWindows1252, 1, 2, "x9_1", "x9_1"},
+        {"j\xC3\xA4hr2526", Encoding::kUtf8, 1, 2, "j\xC3\xA4hr25_1", "j\xE4hr25_1"},
+        {"9", Encoding::kUtf8, 255, 255, "9_255", "9_255"},
+    };
+    for (const Case& c : cases) {
+        const PartName part = partName(c.name, c.encoding, c.number, c.parts);
+        EXPECT_EQ(part.host, c.host) << c.name << " " << c.number;
+        EXPECT_EQ(part.calculator, c.calculator) << c.name << " " << c.number;
+    }
+}
+
 // Without the split, the results and bytes stay; the too-long text and the card-count warning
 // name the front end's way to split.
 TEST(SplitAdvice, NamesTheFrontEndsWayToSplit) {
