@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 # calculator file libraries serve the tests as oracles only); building and checking the Debian
 # package on top of that.
 PACKAGES := g++ make cmake pkg-config qt6-base-dev libchm-dev fp-utils libmd4c-dev \
-	libpugixml-dev
+	libminizip-dev zlib1g-dev libpugixml-dev
 TEST_PACKAGES := googletest libgtest-dev xvfb xdotool desktop-file-utils appstream \
 	shared-mime-info man-db pkg-config libticonv-dev libtifiles-dev python3
 PACKAGING_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream
@@ -53,7 +53,7 @@ test-asan: test-deps
 # under Wine on a virtual X server. Liberation Mono stands in for Courier New there.
 WINDOWS_PACKAGES := g++ make cmake googletest g++-mingw-w64-x86-64-posix \
 	gcc-mingw-w64-x86-64-posix wine64 wine fp-utils xvfb xdotool fonts-liberation zip nsis \
-	dpkg-dev libmd4c-dev
+	dpkg-dev libmd4c-dev libminizip-dev zlib1g-dev libpugixml-dev
 .PHONY: test-windows package-windows
 test-windows:
 	@scripts/install-deps.sh $(WINDOWS_PACKAGES)

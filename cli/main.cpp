@@ -14,6 +14,7 @@
 #include "engine/file_patterns.h"
 #include "engine/group_road.h"
 #include "engine/notes_folder.h"
+#include "engine/office/document_notes.h"
 #include "engine/option_table.h"
 
 namespace {
@@ -66,6 +67,7 @@ bool readBack(const pelmox::Outcome& answer) {
 }
 
 int run(const std::vector<std::filesystem::path>& paths) {
+    pelmox::readDocuments();
     std::vector<std::string> args;
     for (const std::filesystem::path& path : paths) {
         args.push_back(path.u8string());

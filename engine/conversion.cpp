@@ -7,6 +7,7 @@
 
 #include "engine/account_text.h"
 #include "engine/card_text.h"
+#include "engine/document_road.h"
 #include "engine/failure_reason.h"
 #include "engine/input_file.h"
 #include "engine/markdown_notes.h"
@@ -83,8 +84,18 @@ int convertBytes(const ConversionRequest& request, ByteSource& input, TextSink& 
         return readBack(request, input, outBox, ofn);
     }
     // A picture, a PDF or an office document is no text: refused with what it looks like
-    // before any of it is read as lines.
+    // before any of it is read as lines. A Word or OpenDocument document goes its own road
+    // where the program reads documents.
     const NotText notTextFile = notText(head, headSize, request);
+    const DocumentRoad documents = documentRoad();
+    if (documents != nullptr && (request.inputKind == InputKind::kDocument ||
+                                 (request.inputKind == InputKind::kAuto && notTextFile.document))) {
+        errno = 0;
+        if (!input.seek(0)) {
+            return refuseToOpen(outBox, request.input, lastError());
+        }
+        return documents(request, input, outBox, ofn);
+    }
     if (notTextFile.refused) {
         input.close();
         refuseNotText(outBox, notTextFile, request.input);

@@ -566,6 +566,7 @@ bool readsAsMarkdown(const ConversionRequest& request) {
         case InputKind::kMarkdown:
             return true;
         case InputKind::kLayout:
+        case InputKind::kDocument:
             return false;
         case InputKind::kAuto:
             break;

@@ -43,7 +43,8 @@ std::string lowerExtension(const std::filesystem::path& input) {
 
 struct Kind {
     const char* looksLike;
-    bool document;  // a word processor's: it can be saved as plain text
+    bool document;          // a word processor's: it can be saved as plain text
+    bool readable = false;  // a Word or OpenDocument document, which the document road reads
 };
 
 // What a ZIP archive holds, as its first entry (an OpenDocument file's "mimetype"), its entries'
@@ -65,7 +66,7 @@ Kind zipKind(const std::uint8_t* head, std::size_t size, const std::string& exte
             if (type.substr(0, kOpenDocument.size()) == kOpenDocument) {
                 const std::string_view rest = type.substr(kOpenDocument.size());
                 if (rest.substr(0, 4) == "text") {
-                    return {"an OpenDocument text (.odt)", true};
+                    return {"an OpenDocument text (.odt)", true, true};
                 }
                 if (rest.substr(0, 11) == "spreadsheet") {
                     return {"an OpenDocument spreadsheet (.ods)", false};
@@ -80,7 +81,7 @@ Kind zipKind(const std::uint8_t* head, std::size_t size, const std::string& exte
         }
     }
     if (holds(head, size, "word/")) {
-        return {"a Word document (.docx)", true};
+        return {"a Word document (.docx)", true, true};
     }
     if (holds(head, size, "xl/")) {
         return {"an Excel workbook (.xlsx)", false};
@@ -89,10 +90,10 @@ Kind zipKind(const std::uint8_t* head, std::size_t size, const std::string& exte
         return {"a PowerPoint presentation (.pptx)", false};
     }
     if (extension == ".docx") {
-        return {"a Word document (.docx)", true};
+        return {"a Word document (.docx)", true, true};
     }
     if (extension == ".odt") {
-        return {"an OpenDocument text (.odt)", true};
+        return {"an OpenDocument text (.odt)", true, true};
     }
     return {"a ZIP archive", false};
 }
@@ -120,6 +121,9 @@ Kind binaryKind(const std::uint8_t* head, std::size_t size, const std::string& e
     if (startsWith(head, size, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv)) {
         if (extension == ".doc") {
             return {"a Word 97-2003 document (.doc)", true};
+        }
+        if (extension == ".docx") {  // Word keeps a document with a password in this container
+            return {"an older Microsoft Office document (.doc, .xls, .ppt)", false, true};
         }
         return {"an older Microsoft Office document (.doc, .xls, .ppt)", false};
     }
@@ -161,6 +165,7 @@ NotText notText(const std::uint8_t* head, std::size_t size, const ConversionRequ
         found.refused = true;
         found.looksLike = std::string("it starts like ") + kind.looksLike;
         found.advice = kind.document ? kSaveAsPlainText : "";
+        found.document = kind.readable;
         return found;
     }
     if (utf16Reading(head, size, EncodingChoice::kAuto).utf16 ||

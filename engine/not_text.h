@@ -20,6 +20,7 @@ struct NotText {
     std::string looksLike;          // for result 13's text: "it starts like a PNG picture"
     std::string advice;             // one more account line (with its CR LF), or nothing
     Choice choice = Choice::kNone;  // or the choice that would help, in the front end's words
+    bool document = false;          // a Word or OpenDocument document by its name and first bytes
 };
 
 // Looks at a file's first bytes (head, as many as the first block holds) and its name: the

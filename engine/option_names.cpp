@@ -44,14 +44,14 @@ static_assert(kEncodingSpellings[static_cast<int>(EncodingChoice::kUtf16)].value
 // The canonical value of each kind comes first, in the order of InputKind.
 constexpr Spelling<InputKind> kInputKindSpellings[] = {
     {"auto", InputKind::kAuto},         {"text", InputKind::kLayout},
-    {"markdown", InputKind::kMarkdown}, {"layout", InputKind::kLayout},
-    {"md", InputKind::kMarkdown},
+    {"markdown", InputKind::kMarkdown}, {"document", InputKind::kDocument},
+    {"layout", InputKind::kLayout},     {"md", InputKind::kMarkdown},
 };
-constexpr std::size_t kCanonicalInputKinds = 3;
-static_assert(kInputKindSpellings[static_cast<int>(InputKind::kLayout)].value ==
-                  InputKind::kLayout &&
-              kInputKindSpellings[static_cast<int>(InputKind::kMarkdown)].value ==
-                  InputKind::kMarkdown);
+constexpr std::size_t kCanonicalInputKinds = 4;
+static_assert(
+    kInputKindSpellings[static_cast<int>(InputKind::kLayout)].value == InputKind::kLayout &&
+    kInputKindSpellings[static_cast<int>(InputKind::kMarkdown)].value == InputKind::kMarkdown &&
+    kInputKindSpellings[static_cast<int>(InputKind::kDocument)].value == InputKind::kDocument);
 
 // The canonical value of each kind comes first, in the order of VariableKind.
 constexpr Spelling<VariableKind> kKindSpellings[] = {

@@ -33,14 +33,14 @@ const char* encodingOption(EncodingChoice encoding);
 // "auto, utf-8, windows-1252, utf-16".
 std::string validEncodings();
 
-// How a text input is read: auto (by its extension), text (the card layout) or markdown (and
-// layout, md), in any case. None for anything else.
+// How an input is read: auto (by its extension), text (the card layout), markdown or document
+// (and layout, md), in any case. None for anything else.
 std::optional<InputKind> inputKindNamed(std::string_view spelled);
 
-// The canonical value of an input kind: "auto", "text" or "markdown".
+// The canonical value of an input kind: "auto", "text", "markdown" or "document".
 const char* inputKindOption(InputKind kind);
 
-// "auto, text, markdown".
+// "auto, text, markdown, document".
 std::string validInputKinds();
 
 // What the notes become: notefolio or text (also "text-editor"), in any case. None for anything

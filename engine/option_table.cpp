@@ -93,14 +93,17 @@ std::vector<OptionEntry> makeTable() {
          "",
          true,
          {{"--input auto",
-           "a .md or .markdown FILE as Markdown notes, any other as cards (the "
-           "default)"},
+           "a .md or .markdown FILE as Markdown notes, a .docx or .odt FILE as a "
+           "document, any other as cards (the default)"},
           {"--input text",
            "every FILE as cards: a name line, comments, and a card at each line "
            "that starts with ="},
           {"--input markdown",
            "every FILE as Markdown notes: a card at each heading, the text "
-           "before the first heading as comments, markup left out"}}},
+           "before the first heading as comments, markup left out"},
+          {"--input document",
+           "every FILE as a Word (.docx) or OpenDocument (.odt) document: a card "
+           "at each heading, as in Markdown notes"}}},
         {OptionId::kKeepFolder,
          "--keep-folder",
          "",
@@ -391,14 +394,14 @@ std::string helpText(std::size_t width) {
         "       pelmox-cli [OPTION]... --group=NAME FILE...\n"
         "       pelmox-cli --to-text FILE...\n"
         "       pelmox-cli --help | --version\n";
-    help +=
-        wrapped("",
-                "Converts each card text or Markdown FILE into a NoteFolio document beside it, and "
-                "reads each NoteFolio document (" +
-                    extensions(FileKind::kNoteFolio, ", ") + "), Text Editor document (" +
-                    extensions(FileKind::kTextEditor, ", ") + ") or group file (" +
-                    extensions(FileKind::kGroup, ", ") + ") back into .txt texts beside it.",
-                0, width);
+    help += wrapped("",
+                    "Converts each card text, Markdown, Word or OpenDocument FILE into a NoteFolio "
+                    "document beside it, and "
+                    "reads each NoteFolio document (" +
+                        extensions(FileKind::kNoteFolio, ", ") + "), Text Editor document (" +
+                        extensions(FileKind::kTextEditor, ", ") + ") or group file (" +
+                        extensions(FileKind::kGroup, ", ") + ") back into .txt texts beside it.",
+                    0, width);
     std::string notes;
     for (const std::string_view extension : kNotesExtensions) {
         notes += (notes.empty() ? "" : ", ") + std::string(extension);

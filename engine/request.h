@@ -21,9 +21,10 @@ inline constexpr bool kWindowsFileNames = true;
 inline constexpr bool kWindowsFileNames = false;
 #endif
 
-// How a text input's lines are read: as the card layout, as Markdown notes, or by the file's
-// extension (.md and .markdown are Markdown).
-enum class InputKind { kAuto, kLayout, kMarkdown };
+// How an input is read: as the card layout, as Markdown notes, as a Word or OpenDocument
+// document, or by the file's extension and first bytes (.md and .markdown are Markdown; a
+// .docx or .odt that starts like a ZIP archive is a document).
+enum class InputKind { kAuto, kLayout, kMarkdown, kDocument };
 
 // What the notes become on the calculator: a NoteFolio document, or a document of the
 // calculator's built-in Text Editor (a TEXT variable).

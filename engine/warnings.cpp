@@ -140,6 +140,17 @@ void Warnings::noteReplaced(char32_t character, int line, std::size_t column) {
     ++replaced_[at->second].places;
 }
 
+void Warnings::notePart(std::string_view kind, int line, std::size_t column,
+                        std::string_view text) {
+    const auto known = std::find(partKinds_.begin(), partKinds_.end(), kind);
+    if (known == partKinds_.end()) {
+        partKinds_.emplace_back(kind);
+        parts_.push_back({line, column, 1, std::string(text)});
+        return;
+    }
+    ++parts_[static_cast<std::size_t>(known - partKinds_.begin())].places;
+}
+
 void Warnings::append(TextSink& outBox, bool midLine, const std::filesystem::path& source) const {
     auto appendPlace = [&](const Place& place, std::size_t cause) {
         if (place.places == 0) {
@@ -151,7 +162,8 @@ void Warnings::append(TextSink& outBox, bool midLine, const std::filesystem::pat
         }
         const std::string line = warningLine(
             place.line, place.column, place.places - 1,
-            cause == kShownOtherwise ? shownOtherwiseText(shownOtherwise_, outBox) : place.text);
+            cause == kShownOtherwise ? shownOtherwiseText(shownOtherwise_, outBox) : place.text,
+            placeWord_);
         outBox.AppendText(line);
         Problem warning;
         warning.severity = Problem::kWarning;
@@ -165,8 +177,8 @@ void Warnings::append(TextSink& outBox, bool midLine, const std::filesystem::pat
         outBox.AddProblem(warning);
     };
     for (std::size_t cause = 0; cause < kCauseCount; ++cause) {
-        if (cause == kReplaced) {
-            for (const Place& place : replaced_) {
+        if (cause == kReplaced || cause == kDocumentParts) {
+            for (const Place& place : cause == kReplaced ? replaced_ : parts_) {
                 appendPlace(place, cause);
             }
         } else {
@@ -175,11 +187,12 @@ void Warnings::append(TextSink& outBox, bool midLine, const std::filesystem::pat
     }
 }
 
-std::string warningLine(int line, std::size_t column, std::size_t more, std::string_view text) {
+std::string warningLine(int line, std::size_t column, std::size_t more, std::string_view text,
+                        std::string_view word) {
     const std::string andMore =
         more == 0 ? std::string() : fillIn(" (and %d more)", {std::to_string(more)});
-    return fillIn("%sLine %d, column %d%s: %s\r\n",
-                  {kWarningPrefix, std::to_string(line), std::to_string(column), andMore, text});
+    return fillIn("%s%s %d, column %d%s: %s\r\n", {kWarningPrefix, word, std::to_string(line),
+                                                   std::to_string(column), andMore, text});
 }
 
 namespace {

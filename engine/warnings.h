@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/outcome.h"
@@ -37,6 +38,7 @@ public:
         kNoHeading,       // Markdown notes without a heading, which are one card
         kLeftOut,         // Markdown pictures and embedded files, left out
         kLinks,           // Markdown link addresses, left out (the link text stays)
+        kDocumentParts,   // a document's parts left out or read otherwise: one line each kind
         kCauseCount,
         // Read back, outside the account's list: a file named for one calculator and signed for
         // another.
@@ -53,10 +55,19 @@ public:
     // One more place of a Windows-1252 byte the calculator shows otherwise (kShownOtherwise):
     // the account names each distinct one, up to a few.
     void noteShownOtherwise(std::uint8_t b, int line, std::size_t column);
+    // One more place of a kind of a document's part (kDocumentParts), told apart by `kind`:
+    // each kind has a line of its own, in the order of its first place, with that place's text.
+    void notePart(std::string_view kind, int line, std::size_t column, std::string_view text);
     // Whether the cause has been noted.
     bool has(Cause cause) const {
-        return cause == kReplaced ? !replaced_.empty() : causes_[cause].places != 0;
+        return cause == kReplaced        ? !replaced_.empty()
+               : cause == kDocumentParts ? !parts_.empty()
+                                         : causes_[cause].places != 0;
     }
+
+    // What the places' lines are in what the notes were read from: "Line", or "Paragraph" in
+    // a document, which has no lines.
+    void placesAre(std::string word) { placeWord_ = std::move(word); }
 
     // Drops a cause that does not hold for what the notes become (not kReplaced).
     void forget(Cause cause) { causes_[cause] = Place{}; }
@@ -81,10 +92,15 @@ private:
     std::vector<Place> replaced_;                           // kReplaced, one for each character
     std::unordered_map<char32_t, std::size_t> replacedAt_;  // where each character's is
     std::vector<std::uint8_t> shownOtherwise_;              // kShownOtherwise: each byte, in order
+    std::vector<Place> parts_;                              // kDocumentParts, one for each kind
+    std::vector<std::string> partKinds_;
+    std::string placeWord_ = "Line";
 };
 
-// One warning line: the prefix, the place, how many more places, the text and CR LF.
-std::string warningLine(int line, std::size_t column, std::size_t more, std::string_view text);
+// One warning line: the prefix, the place, how many more places, the text and CR LF. `word`
+// names what `line` counts.
+std::string warningLine(int line, std::size_t column, std::size_t more, std::string_view text,
+                        std::string_view word = "Line");
 
 // How a file's own bytes contradict the encoding it is read in by request.
 struct ForcedEncoding {

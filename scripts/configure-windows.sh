@@ -2,7 +2,8 @@
 # Configures BUILD_DIR to cross-build everything, the window included, for 64-bit Windows with
 # MinGW-w64: Qt for Windows comes from scripts/qt-mingw.sh (built once, then taken from its
 # cache), GoogleTest from Debian's sources built with the same toolchain, md4c's one C file from
-# Debian's source package through scripts/md4c-source.sh.
+# Debian's source package through scripts/md4c-source.sh, zlib (and minizip) and pugixml from
+# theirs through scripts/office-source.sh.
 # Usage: scripts/configure-windows.sh BUILD_DIR [JOBS]   (make test-windows installs the packages)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,9 @@ fi
 
 # Markdown's parser: the one C file of Debian's md4c source package, compiled into the engine.
 md4c=$(scripts/md4c-source.sh | tail -n 1)
+# The document readers' zlib (with minizip) and pugixml, from Debian's source packages.
+zlib=$(scripts/office-source.sh zlib | tail -n 1)
+pugixml=$(scripts/office-source.sh pugixml | tail -n 1)
 
 # CMake reads a tree's toolchain file only when the tree is first configured: a tree made with
 # another one (an older Qt, or none) starts again.
@@ -37,4 +41,5 @@ fi
 # always named: Qt's own records the path of the tree Qt was built from.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DGTest_DIR="$build/googletest-install/lib/cmake/GTest" -DPELMOX_MD4C_SOURCE="$md4c"
+    -DGTest_DIR="$build/googletest-install/lib/cmake/GTest" -DPELMOX_MD4C_SOURCE="$md4c" \
+    -DPELMOX_ZLIB_SOURCE="$zlib" -DPELMOX_PUGIXML_SOURCE="$pugixml"

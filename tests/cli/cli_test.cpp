@@ -10,6 +10,7 @@
 #include "fixtures.h"
 #include "test_support.h"
 #include "tifiles_check.h"
+#include "zip_write.h"
 
 #ifdef _WIN32
 #define popen _popen
@@ -203,7 +204,43 @@ TEST_F(CliTest, InputOptionChoosesLayoutOrMarkdown) {
     EXPECT_EQ(wrong.status, 64);
     EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n') + 1),
               hostLines("pelmox-cli: unknown value \"html\" for --input; valid values: auto, "
-                        "text, markdown\n"));
+                        "text, markdown, document\n"));
+}
+
+// A Word document converts by its name and first bytes, and under any name when asked to; a
+// text asked to be a document is refused with what it is.
+TEST_F(CliTest, ConvertsAWordDocument) {
+    const std::string w =
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    const std::string document = test::zipBytes(
+        dir / "scratch.zip",
+        {{"[Content_Types].xml",
+          "<Types><Override ContentType=\"application/"
+          "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+         {"_rels/.rels",
+          "<Relationships><Relationship Type=\"http://schemas.openxmlformats.org/officeDocument/"
+          "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+         {"word/document.xml",
+          "<w:document " + w +
+              "><w:body><w:p><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr><w:r><w:t>Milk</w:t>"
+              "</w:r></w:p><w:p><w:r><w:t>Eggs</w:t></w:r></w:p></w:body></w:document>"}});
+    writeBytes(dir / "Einkauf.docx", document);
+    writeBytes(dir / "shop.bin", document);
+    writeBytes(dir / "notes.txt", "a\\b\n=c\n");
+    const CliRun byName = cli(quoted(dir / "Einkauf.docx"));
+    EXPECT_EQ(byName.status, 0) << byName.out;
+    EXPECT_TRUE(test::ReadsBackAs(dir / "main.einkauf.v2y", Model::kVoyage200, "einkauf", 1,
+                                  "Milk\rEggs\r"));
+    const CliRun asked = cli("--input=document " + quoted(dir / "shop.bin"));
+    EXPECT_EQ(asked.status, 0) << asked.out;
+    EXPECT_TRUE(
+        test::ReadsBackAs(dir / "main.shop.v2y", Model::kVoyage200, "shop", 1, "Milk\rEggs\r"));
+    const CliRun text = cli("--input=document " + quoted(dir / "notes.txt"));
+    EXPECT_EQ(text.status, 13);
+    EXPECT_NE(text.out.find(hostLines(
+                  "Not a text file: it is no Word or OpenDocument document (no ZIP archive).\n")),
+              std::string::npos)
+        << text.out;
 }
 
 // Notepad's "Unicode": UTF-16 with its mark is read as such by default and when chosen.
