@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/file_patterns.h"
+#include "engine/office/document_notes.h"
 #include "ui/choices.h"
 #include "ui/form1.h"
 
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
         tell(kUsage, false);
         return 0;
     }
+    // The window converts Word and OpenDocument documents too, as pelmox-cli does.
+    pelmox::readDocuments();
     QApplication app(argc, argv);
     // Lets the desktop match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(PELMOX_APP_ID));

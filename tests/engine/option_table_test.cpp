@@ -98,7 +98,7 @@ TEST(OptionTable, ErrorsInTheCommandLinesWords) {
         {"--kind pdf a.txt", ArgumentError::kUnknownValue,
          "unknown value \"pdf\" for --kind; valid values: notefolio, text"},
         {"--input=html a.txt", ArgumentError::kUnknownValue,
-         "unknown value \"html\" for --input; valid values: auto, text, markdown"},
+         "unknown value \"html\" for --input; valid values: auto, text, markdown, document"},
         {"--group= a.txt", ArgumentError::kGroupNeedsName, "--group needs a name"},
         {"--to-text --group=g a.txt", ArgumentError::kGroupAndReadBack,
          "--group writes a group file, and --to-text reads files back: choose one"},
