@@ -17,7 +17,7 @@ start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 kinds=(.txt .md .markdown .docx .odt .v2y .9xy .89y .v2t .9xt .89t .v2g .9xg .89g)
 keys=('HKLM\Software\Classes\Applications\pelmox.exe'
     'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmox')
-for kind in "${kinds[@]}"; do keys+=("HKLM\Software\Classes\$kind\OpenWithList\pelmox.exe"); done
+for kind in "${kinds[@]}"; do keys+=("HKLM\Software\Classes\\$kind\OpenWithList\pelmox.exe"); done
 choices='HKCU\Software\pelmox\pelmox'
 has_key() { wine reg query "$1" /reg:64 >/dev/null 2>&1 </dev/null; }
 
